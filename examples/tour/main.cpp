@@ -1,0 +1,47 @@
+// The tour of qdb: creates a database in a temporary folder (or in the folder
+// given on the command line) and walks through what the library offers.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <qdb/qdb.h>
+
+#include "tour.h"
+
+namespace tour {
+
+void Step(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::printf("  - ");
+    std::vprintf(format, args);
+    std::printf("\n");
+    va_end(args);
+}
+
+void Chapter(const char *title) { std::printf("\n%s\n", title); }
+
+} // namespace tour
+
+int main(int argc, char **argv)
+{
+    std::string folder;
+    if (argc > 1) {
+        folder = argv[1];
+    } else {
+        char pattern[] = "/tmp/qdb-tour-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            std::perror("cannot create a temporary folder");
+            return 1;
+        }
+        folder = pattern;
+    }
+    std::printf("qdb tour, working in %s\n", folder.c_str());
+
+    bool ok = true;
+    (void)ok;
+    std::printf("\nThe tour %s.\n", ok ? "is complete" : "stopped at a failed step");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// Each chapter of the tour shows one family of the library, working in `folder`,
+// and prints every step in plain words. A chapter returns false when a step fails.
+namespace tour {
+
+void Step(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void Chapter(const char *title);
+
+} // namespace tour

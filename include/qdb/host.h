@@ -1,0 +1,7 @@
+#pragma once
+
+// The platform layer: the framework's types and facilities on Linux.
+#include "qdb/host/types.h"
+#include "qdb/host/string.h"
+#include "qdb/host/codepage.h"
+#include "qdb/host/messagebox.h"

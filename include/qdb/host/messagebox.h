@@ -1,0 +1,36 @@
+#pragma once
+
+#include "qdb/export.h"
+#include "qdb/host/types.h"
+
+// Message boxes go to a handler the application installs; the library has no
+// window of its own. The default handler writes one line to standard error
+// and answers IDOK.
+
+#define MB_OK 0x00000000u
+#define MB_OKCANCEL 0x00000001u
+#define MB_YESNO 0x00000004u
+#define MB_ICONSTOP 0x00000010u
+#define MB_ICONERROR MB_ICONSTOP
+#define MB_ICONQUESTION 0x00000020u
+#define MB_ICONEXCLAMATION 0x00000030u
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#define MB_ICONINFORMATION 0x00000040u
+
+#define IDOK 1
+#define IDCANCEL 2
+#define IDYES 6
+#define IDNO 7
+
+// The framework prompt "No error message is available."
+#define AFX_IDP_NO_ERROR_AVAILABLE 0xF020u
+
+// text, style flags, resource id (0 for the text form); returns the button.
+typedef int (*AFX_MESSAGEBOX_HANDLER)(const char *text, UINT style, UINT resourceId);
+
+// Installs a handler (nullptr restores the default) and returns the one it replaces.
+QDB_EXPORT AFX_MESSAGEBOX_HANDLER AfxSetMessageBoxHandler(AFX_MESSAGEBOX_HANDLER handler);
+
+QDB_EXPORT int AfxMessageBox(LPCTSTR text, UINT type = MB_OK, UINT helpId = 0);
+// The resource-id form shows the framework's prompt for that id.
+QDB_EXPORT int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));

@@ -1,0 +1,4 @@
+#pragma once
+
+// Everything qdb offers; applications include this one header.
+#include "qdb/host.h"

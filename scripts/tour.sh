@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the library and runs the tour.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" "$root/build" -DQDB_BUILD_TESTS=OFF
+"$root/build/examples/tour" "$@"
