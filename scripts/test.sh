@@ -26,4 +26,6 @@ echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)" || status=1
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$(nproc)" || status=1
+echo "== install and use as a package"
+"$root/scripts/check-install.sh" || status=1
 exit $status
