@@ -5,3 +5,5 @@
 #include "qdb/host/string.h"
 #include "qdb/host/codepage.h"
 #include "qdb/host/messagebox.h"
+#include "qdb/host/time.h"
+#include "qdb/host/longbinary.h"

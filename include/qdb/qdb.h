@@ -2,3 +2,4 @@
 
 // Everything qdb offers; applications include this one header.
 #include "qdb/host.h"
+#include "qdb/odbc.h"

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "qdb/export.h"
+#include "qdb/host/longbinary.h"
+#include "qdb/host/string.h"
+#include "qdb/host/time.h"
+#include "qdb/host/types.h"
+
+class CDBConn;
+
+// CDBRs: one SQL statement at a time on a CDBConn, and the rows it returns.
+//
+// Ownership: the object owns its current statement handle (void * here, the
+// driver manager's SQLHSTMT); every Execute or WriteBinary frees the previous
+// statement and its rows and allocates a fresh one, Close and the destructor
+// free it. The connection is borrowed: the caller keeps it alive and connected
+// while the result set is used. Not copyable. Used by one thread at a time,
+// together with its connection.
+//
+// Failures are reported through the results; a failed statement stays
+// allocated until the next Execute, WriteBinary or Close, so that its error can
+// be read with GetErrorString or shown with ErrorMessageBox.
+class QDB_EXPORT CDBRs {
+public:
+    explicit CDBRs(CDBConn *pConn = nullptr);
+    virtual ~CDBRs();
+    CDBRs(const CDBRs &) = delete;
+    CDBRs &operator=(const CDBRs &) = delete;
+
+    // The next Open uses the new connection; the current statement stays.
+    void SetConnection(CDBConn *pConn);
+    // Frees the current statement, if any.
+    void Close();
+
+    // Runs szSQL on a fresh statement; on success remembers the pointer szSQL
+    // itself (not a copy) for GetszSQL.
+    int Execute(const char *szSQL);
+    // Moves to the next row: TRUE while there is one, FALSE after the last row
+    // and on errors.
+    int Fetch();
+    // Runs szSQL, whose one parameter marker receives nLength bytes of pData as
+    // a long binary value sent at execution time.
+    int WriteBinary(const char *szSQL, void *pData, long nLength);
+
+    // Reads column nCol (the first is 1) of the current row; TRUE when the
+    // driver read it. A NULL value leaves an int, char, double or float as it
+    // was, gives the zero time, an all-zero SYSTEMTIME, an empty text and
+    // leaves a CLongBinary as it was. Timestamps drop their fraction of a
+    // second. Text is cut to nSize - 1 bytes (still TRUE); a buffer size below
+    // 1 gives FALSE. A long binary value of 0 bytes leaves the target as it
+    // was; a new block replaces (and frees) the one the target held.
+    int GetValue(int nCol, int &nValue);
+    int GetValue(int nCol, char &chValue);
+    int GetValue(int nCol, double &dValue);
+    int GetValue(int nCol, float &fValue);
+    int GetValue(int nCol, CTime &tValue);
+    int GetValue(int nCol, SYSTEMTIME &stValue);
+    int GetValue(int nCol, char *const szValue, int nSize);
+    int GetValue(int nCol, CString &strValue, int nSize);
+    int GetValue(int nCol, CLongBinary &lbValue);
+
+    // As CDBConn::GetErrorString, for this statement's last error.
+    int GetErrorString(CString &strError);
+    void ErrorMessageBox();
+    void TraceError();
+
+    CDBConn *GetConnection();
+    int IsOpen();
+    const char *GetszSQL();
+
+protected:
+    // Frees the current statement and allocates a fresh one on the connection;
+    // FALSE when there is no connected connection.
+    int Open();
+
+    CDBConn *m_pConn;
+    void *m_hStmt;
+    const char *m_szSQL;
+};
