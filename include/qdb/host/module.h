@@ -1,0 +1,8 @@
+#pragma once
+
+#include "qdb/export.h"
+#include "qdb/host/types.h"
+
+// TRUE while the library is registered with the platform layer as an
+// extension module: from the library's load until its unload.
+QDB_EXPORT BOOL AfxIsExtensionModuleRegistered();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "qdb/export.h"
+
+// Text conversion between the process's ANSI code page and UTF-8 for the
+// library's own per-row paths (internal, not part of the public interface).
+// The results equal converting through UTF-16 with MultiByteToWideChar and
+// WideCharToMultiByte: invalid or unmapped input is replaced (U+FFFD toward
+// UTF-8, the code page's default character '?' toward ANSI), so a non-empty
+// input never gives an empty result. With the UTF-8 code page, valid UTF-8 is
+// copied as it is and each invalid byte becomes EF BF BD. The output is
+// replaced, not appended to; its capacity is reused. Safe to call from any
+// thread.
+namespace qdb_host {
+
+// false only when the ANSI code page has no converter (out is then empty).
+QDB_EXPORT bool AnsiToUtf8(const char *data, size_t length, std::string &out);
+QDB_EXPORT bool Utf8ToAnsi(const char *data, size_t length, std::string &out);
+
+// A zero-terminated ANSI text as UTF-8 (empty when it cannot be converted);
+// for paths and SQL text handed to the engine.
+QDB_EXPORT std::string AnsiToUtf8(const char *text);
+QDB_EXPORT std::string Utf8ToAnsi(const char *text);
+
+} // namespace qdb_host
