@@ -11,10 +11,16 @@ QDB_BUILD_TYPE=Debug "$root/scripts/build.sh" "$root/build-sanitize" -DQDB_SANIT
 
 if [ -x "$root/scripts/test-servers.sh" ]; then
   export QDB_SERVERS_DIR=${QDB_SERVERS_DIR:-$(mktemp -d /tmp/qdb-servers-XXXXXX)}
-  trap '"$root/scripts/test-servers.sh" stop' EXIT
-  "$root/scripts/test-servers.sh" start
-  # shellcheck disable=SC1091
-  source "$QDB_SERVERS_DIR/env.sh"
+  trap '"$root/scripts/test-servers.sh" stop >/dev/null 2>&1 || true' EXIT
+  if "$root/scripts/test-servers.sh" start; then
+    # shellcheck disable=SC1091
+    source "$QDB_SERVERS_DIR/env.sh"
+  elif [ "${QDB_REQUIRE_SERVERS:-0}" = 1 ]; then
+    echo "test: the test servers could not start and QDB_REQUIRE_SERVERS=1" >&2
+    exit 1
+  else
+    echo "test: the test servers could not start; tests that need them are skipped" >&2
+  fi
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
