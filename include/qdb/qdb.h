@@ -2,4 +2,5 @@
 
 // Everything qdb offers; applications include this one header.
 #include "qdb/host.h"
+#include "qdb/embedded.h"
 #include "qdb/odbc.h"

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "qdb/export.h"
+#include "qdb/host/string.h"
+#include "qdb/host/types.h"
+
+struct sqlite3_stmt;
+
+// CQDBRecordSet: a forward-only cursor over the rows of one executed query.
+//
+// It owns one engine statement, already stepped once by whoever built it
+// (CQDB::ExecQuery, CQDBStatement::ExecQuery), and finalizes it when it is
+// destroyed, assigned over, finalized, or when a step fails. The statement
+// belongs to a CQDB connection, so the cursor must be finished before that
+// connection is closed. Copying transfers the statement: the source is left
+// without one (its flags keep their values). A cursor is used by the thread
+// that uses its connection.
+//
+// States: Empty (no statement), On row (a current row), At end (exhausted,
+// statement still held). Every read needs a statement (code -1, "Statement
+// object is NULL.") and a column index within 0 .. GetFieldCount() - 1 (code
+// -1, "Out of range. (Field Index)"); a name that matches no column reads as
+// index -1. Values follow the engine's conversions: NULL reads as 0, 0.0, an
+// empty text or a NULL blob of size 0.
+class QDB_EXPORT CQDBRecordSet {
+public:
+    CQDBRecordSet() = default;
+    // Takes ownership of stmt; bEOF tells whether its first step reached the end.
+    CQDBRecordSet(sqlite3_stmt *stmt, bool bEOF);
+    CQDBRecordSet(const CQDBRecordSet &src);
+    CQDBRecordSet &operator=(const CQDBRecordSet &src);
+    ~CQDBRecordSet();
+
+    // Releases the statement; raises the engine's code when the last step failed.
+    void Finalize();
+    // Steps to the next row; a failed step finalizes and raises the engine's code.
+    void MoveNext();
+    // Hands out each row once, the first one included; false at the end.
+    bool Fetch();
+
+    bool IsEOF() const { return m_bEOF; }
+    int GetFieldCount() const;
+    // The engine's column name, in UTF-8 and not converted.
+    CString GetFieldName(int nIndex) const;
+    // First column whose name equals name without regard to single-byte letter
+    // case; -1 when none or when name is empty.
+    int GetFieldIndex(const CString &name) const;
+    // 1 integer, 2 floating point, 3 text, 4 blob, 5 NULL.
+    int GetFieldType(int nIndex) const;
+    bool IsFieldNull(int nIndex) const;
+    bool IsFieldNull(const CString &name) const;
+    // The column's text up to its first zero byte, converted from UTF-8.
+    CString GetValueText(int nIndex) const;
+    CString GetValueText(const CString &name) const;
+    int GetValueInt(int nIndex) const;
+    int GetValueInt(const CString &name) const;
+    __int64 GetValueInt64(int nIndex) const;
+    __int64 GetValueInt64(const CString &name) const;
+    double GetValueDouble(int nIndex) const;
+    double GetValueDouble(const CString &name) const;
+    // Stores the byte count in nSize and returns the engine's bytes, valid until
+    // the cursor moves or is finalized.
+    const void *GetValueBlob(int nIndex, int &nSize) const;
+    const void *GetValueBlob(const CString &name, int &nSize) const;
+
+private:
+    void CheckStmt() const;
+    void CheckFieldIndex(int nIndex) const;
+    void CopyObject(const CQDBRecordSet &src);
+
+    // Mutable because copying from a cursor takes its statement away.
+    mutable sqlite3_stmt *m_pStmt = nullptr;
+    bool m_bFetched = false;
+    bool m_bEOF = true;
+};

@@ -1,0 +1,188 @@
+#include "qdb/embedded/database.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include <sqlite3.h>
+
+#include "host/open_files.h"
+#include "host/text_convert.h"
+#include "qdb/host/files.h"
+#include "raise.h"
+
+using qdb_embedded::CheckEngine;
+using qdb_embedded::RaiseQDB;
+
+namespace {
+
+const char kMemoryName[] = ":memory:";
+
+// A path as the engine must see it: in UTF-8, and never taken for a URI. The
+// engine reads a name starting with "file:" as a URI (this build has URIs on
+// by default), which would let a file name choose another file, an in-memory
+// database or open flags; "./" keeps such a relative name a plain file name.
+std::string EnginePath(const CString &path)
+{
+    std::string utf8;
+    if (!qdb_host::AnsiToUtf8(path.GetString(), std::strlen(path.GetString()), utf8))
+        RaiseQDB(-1);
+    if (utf8.compare(0, 5, "file:") == 0)
+        utf8.insert(0, "./");
+    return utf8;
+}
+
+// The engine's busy timeout for a setting in units of 10 seconds, kept within
+// what the engine takes.
+int BusyTimeoutMilliseconds(unsigned int nTimeout)
+{
+    unsigned long long ms = static_cast<unsigned long long>(nTimeout) * 10000u;
+    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+} // namespace
+
+CQDB::CQDB(const CQDB &src) { TakeOver(src); }
+
+CQDB &CQDB::operator=(const CQDB &src)
+{
+    if (this != &src) {
+        CloseDB();
+        TakeOver(src);
+    }
+    return *this;
+}
+
+CQDB::~CQDB()
+{
+    if (m_pDB && CloseConnection() != SQLITE_OK) {
+        // Cursors or statements of the connection still live. The engine
+        // frees the connection once the last of them is finalized, so they
+        // stay usable and nothing leaks.
+        sqlite3_close_v2(m_pDB);
+        ReleaseFile();
+    }
+}
+
+bool CQDB::OpenDB(const CString &path, bool bCreate)
+{
+    if (path.IsEmpty())
+        return false;
+    CloseDB();
+    if (path.CompareNoCase(kMemoryName) != 0) {
+        CFileFind find;
+        if (find.FindFile(path)) {
+            DWORD attributes = GetFileAttributes(path);
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+                !SetFileAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY))
+                return false;
+        } else if (!bCreate || !CreateDB(path)) {
+            return false;
+        } else {
+            CloseDB();
+        }
+    }
+    return OpenEngine(path, SQLITE_OPEN_READWRITE);
+}
+
+bool CQDB::CreateDB(const CString &path)
+{
+    if (m_bOpen || m_pDB)
+        return false;
+    return OpenEngine(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void CQDB::CloseDB()
+{
+    if (m_pDB)
+        CheckEngine(CloseConnection());
+}
+
+void CQDB::SetTimeout(unsigned int nTimeout)
+{
+    if (!m_bOpen)
+        return;
+    CheckDB();
+    m_nTimeout = nTimeout;
+    CheckEngine(sqlite3_busy_timeout(m_pDB, BusyTimeoutMilliseconds(nTimeout)));
+}
+
+void CQDB::Interrupt()
+{
+    if (m_pDB)
+        sqlite3_interrupt(m_pDB);
+}
+
+__int64 CQDB::GetLastInsertedRecordIndex() const { return m_pDB ? sqlite3_last_insert_rowid(m_pDB) : 0; }
+
+void CQDB::CheckDB() const
+{
+    if (!m_pDB)
+        RaiseQDB(-1, "DB Handle not found.");
+}
+
+bool CQDB::OpenEngine(const CString &path, int flags)
+{
+    std::string enginePath = EnginePath(path);
+    // The handle is ours even when the open fails; the next CloseDB releases it.
+    int rc = sqlite3_open_v2(enginePath.c_str(), &m_pDB, flags, nullptr);
+    if (rc != SQLITE_OK || !m_pDB)
+        return false;
+    m_bOpen = true;
+    m_strPath = path;
+    HoldFile(enginePath.c_str());
+    SetTimeout(m_nTimeout);
+    return true;
+}
+
+int CQDB::CloseConnection() noexcept
+{
+    int rc = sqlite3_close(m_pDB);
+    if (rc != SQLITE_OK)
+        return rc;
+    ReleaseFile();
+    m_pDB = nullptr;
+    m_bOpen = false;
+    m_strPath.Empty();
+    return SQLITE_OK;
+}
+
+void CQDB::HoldFile(const char *enginePath)
+{
+    // An in-memory or temporary database has no file to hold.
+    if (*enginePath == '\0' || std::strcmp(enginePath, kMemoryName) == 0)
+        return;
+    qdb_host::FileIdentity identity;
+    if (!qdb_host::IdentifyFile(m_strPath, identity))
+        return;
+    qdb_host::RegisterOpenFile(identity);
+    m_nFileDevice = identity.device;
+    m_nFileInode = identity.inode;
+    m_bFileHeld = true;
+}
+
+void CQDB::ReleaseFile() noexcept
+{
+    if (!m_bFileHeld)
+        return;
+    qdb_host::FileIdentity identity;
+    identity.device = m_nFileDevice;
+    identity.inode = m_nFileInode;
+    qdb_host::UnregisterOpenFile(identity);
+    m_bFileHeld = false;
+}
+
+void CQDB::TakeOver(const CQDB &src)
+{
+    m_pDB = src.m_pDB;
+    m_bOpen = src.m_bOpen;
+    m_strPath = src.m_strPath;
+    m_nTimeout = src.m_nTimeout;
+    m_nFileDevice = src.m_nFileDevice;
+    m_nFileInode = src.m_nFileInode;
+    m_bFileHeld = src.m_bFileHeld;
+    src.m_pDB = nullptr;
+    src.m_bOpen = false;
+    src.m_strPath.Empty();
+    src.m_bFileHeld = false;
+}

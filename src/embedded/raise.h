@@ -1,0 +1,19 @@
+#pragma once
+
+// The one place where the embedded-database layer (and the layers built on it)
+// raise CQDBException: created with new, auto-delete on, thrown by pointer.
+
+namespace qdb_embedded {
+
+// Code -1 is the library's own check; any other code is an engine result code.
+// A NULL message leaves the text to the code's table row.
+[[noreturn]] void RaiseQDB(int code, const char *message = nullptr);
+
+// Raises the engine's result code unless it is SQLITE_OK.
+inline void CheckEngine(int rc)
+{
+    if (rc != 0)
+        RaiseQDB(rc);
+}
+
+} // namespace qdb_embedded

@@ -1,0 +1,184 @@
+#include "qdb/embedded/recordset.h"
+
+#include <cstring>
+#include <string>
+
+#include <sqlite3.h>
+
+#include "engine.h"
+#include "raise.h"
+#include "text.h"
+#include "text_compare.h"
+
+using qdb_embedded::RaiseQDB;
+
+CQDBRecordSet::CQDBRecordSet(sqlite3_stmt *stmt, bool bEOF) : m_pStmt(stmt), m_bEOF(bEOF)
+{
+    if (!stmt)
+        RaiseQDB(-1, "Statement object is NULL.");
+}
+
+CQDBRecordSet::CQDBRecordSet(const CQDBRecordSet &src) { CopyObject(src); }
+
+CQDBRecordSet &CQDBRecordSet::operator=(const CQDBRecordSet &src)
+{
+    if (this != &src) {
+        sqlite3_finalize(m_pStmt);
+        CopyObject(src);
+    }
+    return *this;
+}
+
+CQDBRecordSet::~CQDBRecordSet() { sqlite3_finalize(m_pStmt); }
+
+void CQDBRecordSet::Finalize()
+{
+    if (!m_pStmt)
+        return;
+    int rc = sqlite3_finalize(m_pStmt);
+    m_pStmt = nullptr;
+    qdb_embedded::CheckEngine(rc);
+}
+
+void CQDBRecordSet::MoveNext()
+{
+    CheckStmt();
+    int rc = sqlite3_step(m_pStmt);
+    m_bEOF = rc != SQLITE_ROW;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return;
+    sqlite3_stmt *failed = m_pStmt;
+    m_pStmt = nullptr;
+    RaiseQDB(qdb_embedded::FinalizeFailedStep(failed, rc));
+}
+
+bool CQDBRecordSet::Fetch()
+{
+    if (m_bEOF)
+        return false;
+    // The cursor arrives on its first row: the first call hands it out.
+    if (!m_bFetched) {
+        m_bFetched = true;
+        return true;
+    }
+    MoveNext();
+    if (m_bEOF) {
+        m_bFetched = false;
+        return false;
+    }
+    return true;
+}
+
+int CQDBRecordSet::GetFieldCount() const
+{
+    CheckStmt();
+    return sqlite3_column_count(m_pStmt);
+}
+
+CString CQDBRecordSet::GetFieldName(int nIndex) const
+{
+    CheckFieldIndex(nIndex);
+    return CString(sqlite3_column_name(m_pStmt, nIndex));
+}
+
+int CQDBRecordSet::GetFieldIndex(const CString &name) const
+{
+    CheckStmt();
+    if (name.IsEmpty())
+        return -1;
+    int count = sqlite3_column_count(m_pStmt);
+    for (int i = 0; i < count; ++i) {
+        const char *column = sqlite3_column_name(m_pStmt, i);
+        if (column && qdb_embedded::EqualNoCase(name.GetString(), column))
+            return i;
+    }
+    return -1;
+}
+
+int CQDBRecordSet::GetFieldType(int nIndex) const
+{
+    CheckFieldIndex(nIndex);
+    return sqlite3_column_type(m_pStmt, nIndex);
+}
+
+bool CQDBRecordSet::IsFieldNull(int nIndex) const { return GetFieldType(nIndex) == SQLITE_NULL; }
+
+bool CQDBRecordSet::IsFieldNull(const CString &name) const { return IsFieldNull(GetFieldIndex(name)); }
+
+CString CQDBRecordSet::GetValueText(int nIndex) const
+{
+    CheckFieldIndex(nIndex);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_pStmt, nIndex));
+    if (!text)
+        return CString();
+    size_t length = static_cast<size_t>(sqlite3_column_bytes(m_pStmt, nIndex));
+    if (const void *zero = std::memchr(text, 0, length))
+        length = static_cast<size_t>(static_cast<const char *>(zero) - text);
+    if (length == 0)
+        return CString();
+    // What a failed conversion leaves is returned as it is.
+    std::string converted;
+    qdb_embedded::Utf8ToMbcs(text, length, converted);
+    return CString(std::move(converted));
+}
+
+CString CQDBRecordSet::GetValueText(const CString &name) const { return GetValueText(GetFieldIndex(name)); }
+
+int CQDBRecordSet::GetValueInt(int nIndex) const
+{
+    CheckFieldIndex(nIndex);
+    return sqlite3_column_int(m_pStmt, nIndex);
+}
+
+int CQDBRecordSet::GetValueInt(const CString &name) const { return GetValueInt(GetFieldIndex(name)); }
+
+__int64 CQDBRecordSet::GetValueInt64(int nIndex) const
+{
+    CheckFieldIndex(nIndex);
+    return sqlite3_column_int64(m_pStmt, nIndex);
+}
+
+__int64 CQDBRecordSet::GetValueInt64(const CString &name) const { return GetValueInt64(GetFieldIndex(name)); }
+
+double CQDBRecordSet::GetValueDouble(int nIndex) const
+{
+    CheckFieldIndex(nIndex);
+    return sqlite3_column_double(m_pStmt, nIndex);
+}
+
+double CQDBRecordSet::GetValueDouble(const CString &name) const { return GetValueDouble(GetFieldIndex(name)); }
+
+const void *CQDBRecordSet::GetValueBlob(int nIndex, int &nSize) const
+{
+    CheckFieldIndex(nIndex);
+    // The pointer first, then its size: the order the engine asks for.
+    const void *data = sqlite3_column_blob(m_pStmt, nIndex);
+    nSize = sqlite3_column_bytes(m_pStmt, nIndex);
+    return data;
+}
+
+const void *CQDBRecordSet::GetValueBlob(const CString &name, int &nSize) const
+{
+    return GetValueBlob(GetFieldIndex(name), nSize);
+}
+
+void CQDBRecordSet::CheckStmt() const
+{
+    if (!m_pStmt)
+        RaiseQDB(-1, "Statement object is NULL.");
+}
+
+void CQDBRecordSet::CheckFieldIndex(int nIndex) const
+{
+    CheckStmt();
+    if (nIndex < 0 || nIndex >= sqlite3_column_count(m_pStmt))
+        RaiseQDB(-1, "Out of range. (Field Index)");
+}
+
+void CQDBRecordSet::CopyObject(const CQDBRecordSet &src)
+{
+    m_pStmt = src.m_pStmt;
+    m_bFetched = src.m_bFetched;
+    m_bEOF = src.m_bEOF;
+    src.m_pStmt = nullptr;
+}

@@ -1,0 +1,65 @@
+#include "text.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "host/text_convert.h"
+#include "qdb/embedded/unicode.h"
+#include "qdb/host/codepage.h"
+#include "text_compare.h"
+
+namespace qdb_embedded {
+
+bool Utf8ToMbcs(const char *data, size_t length, std::string &out)
+{
+    UINT codePage = GetConsoleCP();
+    if (codePage == 0 || codePage == AfxGetAnsiCodePage())
+        return qdb_host::Utf8ToAnsi(data, length, out);
+
+    // A console with a code page of its own: through UTF-16 to that page.
+    std::string utf8(data, length);
+    std::unique_ptr<unsigned short, decltype(&std::free)> wide(
+        CQDBUnicode::UTF8ToUnicode(reinterpret_cast<const unsigned char *>(utf8.c_str())), &std::free);
+    if (!wide)
+        return false;
+    const auto *units = reinterpret_cast<LPCWSTR>(wide.get());
+    int size = WideCharToMultiByte(codePage, WC_COMPOSITECHECK, units, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) {
+        out.clear();
+        return true;
+    }
+    out.resize(static_cast<size_t>(size));
+    int written = WideCharToMultiByte(codePage, WC_COMPOSITECHECK, units, -1, &out[0], size, nullptr, nullptr);
+    out.resize(static_cast<size_t>(size - 1));
+    return written == size;
+}
+
+namespace {
+
+unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+} // namespace
+
+bool EqualNoCase(const char *a, const char *b)
+{
+    const auto *x = reinterpret_cast<const unsigned char *>(a);
+    const auto *y = reinterpret_cast<const unsigned char *>(b);
+    for (;;) {
+        if (*x >= 0x80 && x[1] != 0 && IsDBCSLeadByte(*x)) {
+            // A double-byte character matches only the same two bytes.
+            if (y[0] != x[0] || y[1] != x[1])
+                return false;
+            x += 2;
+            y += 2;
+            continue;
+        }
+        if (FoldAscii(*x) != FoldAscii(*y))
+            return false;
+        if (*x == 0)
+            return true;
+        ++x;
+        ++y;
+    }
+}
+
+} // namespace qdb_embedded
