@@ -1,0 +1,172 @@
+#include "qdb/odbc/connection.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "odbc/odbc_call.h"
+#include "qdb/host/messagebox.h"
+#include "qdb/odbc/recordset.h"
+
+using qdb_odbc::Succeeded;
+
+namespace {
+
+// A copy of text that the connection owns; nullptr when memory is short.
+char *CopyText(const char *text)
+{
+    const size_t size = std::strlen(text) + 1;
+    char *copy = new (std::nothrow) char[size];
+    if (copy)
+        std::memcpy(copy, text, size);
+    return copy;
+}
+
+void FreeText(char *&text)
+{
+    delete[] text;
+    text = nullptr;
+}
+
+void FreeHandle(SQLSMALLINT type, void *&handle)
+{
+    if (handle)
+        SQLFreeHandle(type, handle);
+    handle = nullptr;
+}
+
+} // namespace
+
+CDBConn::CDBConn()
+    : m_hEnv(nullptr), m_hConnection(nullptr), m_szDSN(nullptr), m_szUID(nullptr), m_szPWD(nullptr),
+      m_nConnTimeout(0)
+{
+}
+
+CDBConn::~CDBConn() { Cleanup(); }
+
+int CDBConn::Connect(const char *szDSN, const char *szUID, const char *szPWD, int nConnTimeout)
+{
+    // Closing an open connection first keeps its handles from being lost.
+    Cleanup();
+    if (!szDSN || !szUID || !szPWD)
+        return FALSE;
+    m_szDSN = CopyText(szDSN);
+    m_szUID = CopyText(szUID);
+    m_szPWD = CopyText(szPWD);
+    m_nConnTimeout = nConnTimeout;
+    if (m_szDSN && m_szUID && m_szPWD && Connect())
+        return TRUE;
+    Cleanup();
+    return FALSE;
+}
+
+int CDBConn::Connect()
+{
+    Disconnect();
+    if (!m_szDSN || !m_szUID || !m_szPWD)
+        return FALSE;
+    // Each handle goes to its member at once, so Disconnect frees whatever was allocated.
+    const bool prepared =
+        Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_hEnv)) &&
+        Succeeded(SQLSetEnvAttr(m_hEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+                                SQL_IS_INTEGER)) &&
+        Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, m_hEnv, &m_hConnection)) &&
+        Succeeded(SQLSetConnectAttr(m_hConnection, SQL_ATTR_CONNECTION_TIMEOUT,
+                                    reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(m_nConnTimeout)), 4));
+    if (prepared) {
+        const SQLRETURN rc = SQLConnect(m_hConnection, reinterpret_cast<SQLCHAR *>(m_szDSN), SQL_NTS,
+                                        reinterpret_cast<SQLCHAR *>(m_szUID), SQL_NTS,
+                                        reinterpret_cast<SQLCHAR *>(m_szPWD), SQL_NTS);
+        if (Succeeded(rc))
+            return TRUE;
+        ErrorMessageBox();
+    }
+    FreeHandle(SQL_HANDLE_DBC, m_hConnection);
+    FreeHandle(SQL_HANDLE_ENV, m_hEnv);
+    return FALSE;
+}
+
+int CDBConn::ConnectByMDB(const char *szMDBPath, const char *szDSN, const char *szUID, const char *szPWD,
+                          int nConnTimeout)
+{
+    const int registered = RegisterAccessDSN(szDSN, szMDBPath, TRUE);
+    const int connected = Connect(szDSN, szUID, szPWD, nConnTimeout);
+    return registered && connected;
+}
+
+int CDBConn::Reconnect()
+{
+    Disconnect();
+    return Connect();
+}
+
+void CDBConn::Disconnect()
+{
+    if (m_hConnection)
+        SQLDisconnect(m_hConnection);
+    FreeHandle(SQL_HANDLE_DBC, m_hConnection);
+    FreeHandle(SQL_HANDLE_ENV, m_hEnv);
+}
+
+void CDBConn::Cleanup()
+{
+    Disconnect();
+    FreeText(m_szDSN);
+    FreeText(m_szUID);
+    FreeText(m_szPWD);
+}
+
+int CDBConn::Execute(const char *szSQL)
+{
+    CDBRs statement(this);
+    return statement.Execute(szSQL);
+}
+
+int CDBConn::BeginTrans()
+{
+    return m_hConnection && Succeeded(SQLSetConnectOption(m_hConnection, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF));
+}
+
+namespace {
+
+// Ends the transaction, then switches auto-commit back on whatever the end gave.
+int EndTransaction(SQLHDBC connection, SQLSMALLINT completion)
+{
+    if (!connection)
+        return FALSE;
+    const bool ended = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection, completion));
+    SQLSetConnectOption(connection, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
+    return ended;
+}
+
+} // namespace
+
+int CDBConn::CommitTrans() { return EndTransaction(m_hConnection, SQL_COMMIT); }
+
+int CDBConn::Rollback() { return EndTransaction(m_hConnection, SQL_ROLLBACK); }
+
+int CDBConn::GetErrorString(CString &strError)
+{
+    qdb_odbc::ComposeErrorText(m_hEnv, m_hConnection, SQL_NULL_HSTMT, strError);
+    return TRUE;
+}
+
+void CDBConn::ErrorMessageBox()
+{
+    CString text;
+    GetErrorString(text);
+    AfxMessageBox(text, MB_OK);
+}
+
+void CDBConn::TraceError()
+{
+    CString text;
+    GetErrorString(text);
+}
+
+int CDBConn::IsConnected() { return m_hConnection != nullptr; }
+
+void *CDBConn::GetEnvHandle() { return m_hEnv; }
+
+void *CDBConn::GetDbcHandle() { return m_hConnection; }

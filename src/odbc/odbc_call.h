@@ -1,0 +1,20 @@
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "qdb/host/string.h"
+
+// The one success test for ODBC calls of this subsystem, and the error text
+// both classes compose (internal).
+namespace qdb_odbc {
+
+// SQL_SUCCESS, SQL_SUCCESS_WITH_INFO and SQL_NO_DATA count as success.
+inline bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA; }
+
+// "state : %s\nmessage : %s" with the driver manager's next error for the
+// given handles (any may be NULL); both parts are empty when there is none.
+// Only the driver's own texts appear: nothing of the connection's settings.
+void ComposeErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, CString &text);
+
+} // namespace qdb_odbc

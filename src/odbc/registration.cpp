@@ -1,0 +1,107 @@
+#include <cstring>
+#include <string>
+
+#include <odbcinst.h>
+
+#include "host/odbc_installer.h"
+#include "qdb/odbc/connection.h"
+
+namespace {
+
+// A zero-separated attribute list that must fit, with the zero byte that ends
+// the list, into a buffer of a fixed size; a longer list is refused rather
+// than cut, so that no half-written data source is registered.
+class AttributeList {
+public:
+    explicit AttributeList(size_t capacity) : m_capacity(capacity) {}
+
+    // Adds "key=value" (nothing for a NULL value); false when it does not fit.
+    bool Add(const char *key, const char *value)
+    {
+        if (!value)
+            return true;
+        const size_t added = std::strlen(key) + 1 + std::strlen(value) + 1;
+        if (m_text.size() + added + 1 > m_capacity) {
+            m_fits = false;
+            return false;
+        }
+        m_text.append(key).append(1, '=').append(value).append(1, '\0');
+        return true;
+    }
+
+    bool fits() const { return m_fits; }
+    // The list; the string's own terminator is the zero byte that ends it.
+    const char *text() const { return m_text.c_str(); }
+
+private:
+    size_t m_capacity;
+    std::string m_text;
+    bool m_fits = true;
+};
+
+int Install(WORD request, const char *driver, const char *attributes)
+{
+    return qdb_host::OdbcConfigDataSource(request, driver, attributes) ? TRUE : FALSE;
+}
+
+} // namespace
+
+int CDBConn::RegisterDSN(const char *szDSN, const char *szDriver, const char *szServer, const char *szDatabase,
+                         const char *szUID, const char *szPWD)
+{
+    if (!szDSN || !szDriver || !szServer)
+        return FALSE;
+    AttributeList attributes(1024);
+    attributes.Add("DSN", szDSN);
+    attributes.Add("Server", szServer);
+    attributes.Add("Database", szDatabase);
+    attributes.Add("UID", szUID);
+    attributes.Add("PWD", szPWD);
+    if (!attributes.fits())
+        return FALSE;
+    return Install(ODBC_ADD_SYS_DSN, szDriver, attributes.text());
+}
+
+int CDBConn::RegisterDSNMySQL(const char *szDSN, const char *szServer, const char *szDatabase, const char *szUID,
+                              const char *szPWD)
+{
+    if (!szDSN || !szServer || !szDatabase || !szUID || !szPWD)
+        return FALSE;
+    AttributeList attributes(512);
+    attributes.Add("DSN", szDSN);
+    attributes.Add("Server", szServer);
+    attributes.Add("Database", szDatabase);
+    attributes.Add("UID", szUID);
+    attributes.Add("PWD", szPWD);
+    if (!attributes.fits())
+        return FALSE;
+    return Install(ODBC_ADD_SYS_DSN, "MySQL Driver", attributes.text());
+}
+
+int CDBConn::RegisterAccessDSN(const char *szDSN, const char *szPath, int bCreate)
+{
+    static const char kDriver[] = "Microsoft Access Driver (*.mdb)";
+    if (!szDSN || !szPath)
+        return FALSE;
+    // Folders are separated by "/" here; a path written with "\" still works.
+    const char *separator = std::strrchr(szPath, '/');
+    const char *backslash = std::strrchr(szPath, '\\');
+    if (!separator || (backslash && backslash > separator))
+        separator = backslash;
+    if (!separator)
+        return FALSE;
+
+    // One text of ";"-separated pairs; the embedded zero and the string's own
+    // terminator end the list.
+    std::string attributes = std::string("DSN=") + szDSN + ";DESCRIPTION=" + szDSN +
+                             ";FileType=Access;DataDirectory=" + std::string(szPath, separator) + ";DBQ=" + szPath +
+                             ";MaxScanRows=20";
+    if (!Install(ODBC_ADD_DSN, kDriver, std::string(attributes).append(1, '\0').c_str()))
+        return FALSE;
+    if (bCreate) {
+        attributes.append(";CREATE_DB=").append(szPath).append(1, '\0');
+        if (!Install(ODBC_ADD_DSN, kDriver, attributes.c_str()))
+            return FALSE;
+    }
+    return TRUE;
+}
