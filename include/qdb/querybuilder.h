@@ -1,0 +1,4 @@
+#pragma once
+
+// The statement builder: INSERT, UPDATE, DELETE and SELECT text for one table.
+#include "qdb/querybuilder/query.h"
