@@ -4,3 +4,4 @@
 #include "qdb/host.h"
 #include "qdb/embedded.h"
 #include "qdb/odbc.h"
+#include "qdb/querybuilder.h"
