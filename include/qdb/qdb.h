@@ -5,3 +5,4 @@
 #include "qdb/embedded.h"
 #include "qdb/odbc.h"
 #include "qdb/querybuilder.h"
+#include "qdb/gridstore.h"

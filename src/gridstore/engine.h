@@ -1,0 +1,63 @@
+#pragma once
+
+// Internal to the grid-table store: its calls into the SQLite engine, each
+// checked in one place, and the handles they return, each with one owner.
+
+#include <memory>
+
+#include <sqlite3.h>
+
+#include "qdb/host/string.h"
+
+namespace qdb_gridstore {
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// A result table of sqlite3_get_table: row 0 is the header, rows 1 to
+// RowCount() the values, each ColumnCount() wide.
+class ResultTable {
+public:
+    ResultTable() = default;
+    ~ResultTable() { sqlite3_free_table(m_table); }
+    ResultTable(const ResultTable &) = delete;
+    ResultTable &operator=(const ResultTable &) = delete;
+
+    // Row 0 is the header; an entry may be nullptr (SQL NULL).
+    const char *At(int nRow, int nCol) const { return m_table[nRow * m_nCols + nCol]; }
+    int RowCount() const { return m_nRows; }
+    int ColumnCount() const { return m_nCols; }
+
+private:
+    friend int GetTable(sqlite3 *db, const char *sql, ResultTable &table, CString &message);
+
+    char **m_table = nullptr;
+    int m_nRows = 0;
+    int m_nCols = 0;
+};
+
+// The engine's calls. Each returns the engine's result code and, on failure,
+// its message. A missing connection (nullptr) is refused as the engine refuses
+// misuse: SQLITE_MISUSE with its text.
+int Exec(sqlite3 *db, const char *sql, sqlite3_callback callback, void *argument, CString &message);
+int GetTable(sqlite3 *db, const char *sql, ResultTable &table, CString &message);
+// Compiles the whole text with the engine's original interface; an empty text
+// gives 0 and no statement.
+int Prepare(sqlite3 *db, const char *sql, StatementPtr &statement);
+
+// Exec without a callback that shows a failure's message in the stop box.
+int ExecShowingFailure(sqlite3 *db, const char *sql);
+
+// The stop box every failure of the store is shown in.
+void ShowStop(const CString &text);
+
+// The value as an SQL string literal: in single quotes, its own quotes doubled.
+CString QuotedLiteral(const CString &value);
+
+// A text of the store, kept as UTF-8 in the source, in the ANSI code page in
+// force when it is shown.
+CString LocalText(const char *utf8);
+
+} // namespace qdb_gridstore

@@ -1,0 +1,123 @@
+// The cell matrix of CDBControl: rows of owned cells, grown and shrunk in place.
+
+#include <algorithm>
+#include <utility>
+
+#include "qdb/gridstore/dbcontrol.h"
+
+CStringDB::~CStringDB() = default;
+
+CDBControl::CDBControl() : m_pDB(nullptr), m_nRowCount(0), m_nColCount(0) {}
+
+CDBControl::~CDBControl()
+{
+    CloseDBFile();
+    DeleteAllItems();
+}
+
+int CDBControl::SetRowCount(long nRows)
+{
+    nRows = std::max(nRows, 0L);
+    if (nRows == m_nRowCount)
+        return TRUE;
+    for (long row = nRows; row < m_nRowCount; ++row)
+        DestroyRow(RowAt(row), m_nColCount);
+    const long oldCount = m_nRowCount;
+    m_nRowCount = nRows;
+    m_arRows.SetSize(static_cast<int>(nRows));
+    for (long row = oldCount; row < nRows; ++row) {
+        auto *pRow = new CObArray;
+        m_arRows.SetAt(static_cast<int>(row), pRow);
+        FillRow(pRow, 0, m_nColCount);
+    }
+    return TRUE;
+}
+
+int CDBControl::SetColumnCount(long nCols)
+{
+    nCols = std::max(nCols, 0L);
+    if (nCols == m_nColCount)
+        return TRUE;
+    for (long row = 0; row < m_nRowCount; ++row) {
+        CObArray *pRow = RowAt(row);
+        if (!pRow)
+            continue;
+        for (long col = nCols; col < m_nColCount; ++col)
+            delete pRow->GetAt(static_cast<int>(col));
+        pRow->SetSize(static_cast<int>(nCols));
+        FillRow(pRow, m_nColCount, nCols);
+    }
+    m_nColCount = nCols;
+    return TRUE;
+}
+
+int CDBControl::InsertRow(int nRow)
+{
+    if (nRow >= 0 && nRow >= m_nRowCount)
+        return -1;
+    if (m_nColCount < 1)
+        SetColumnCount(1);
+    auto *pRow = new CObArray;
+    if (nRow < 0) {
+        nRow = static_cast<int>(m_nRowCount);
+        m_arRows.Add(pRow);
+    } else {
+        m_arRows.InsertAt(nRow, static_cast<CObject *>(pRow)); // one element, not another array's contents
+    }
+    ++m_nRowCount;
+    FillRow(pRow, 0, m_nColCount);
+    return nRow;
+}
+
+int CDBControl::DeleteAllItems()
+{
+    for (long row = 0; row < m_nRowCount; ++row)
+        DestroyRow(RowAt(row), m_nColCount);
+    m_arRows.RemoveAll();
+    m_nRowCount = 0;
+    m_nColCount = 0;
+    return TRUE;
+}
+
+CStringDB *CDBControl::GetStringDB(int nRow, int nCol) const
+{
+    if (nCol < 0 || nCol >= m_nColCount)
+        return nullptr;
+    CObArray *pRow = RowAt(nRow);
+    return pRow ? static_cast<CStringDB *>(pRow->GetAt(nCol)) : nullptr;
+}
+
+CString CDBControl::GetStringData(int nRow, int nCol) const
+{
+    const CStringDB *pCell = GetStringDB(nRow, nCol);
+    return pCell ? pCell->m_strText : CString();
+}
+
+void CDBControl::SetStringData(int nRow, int nCol, CString strText)
+{
+    if (CStringDB *pCell = GetStringDB(nRow, nCol))
+        pCell->m_strText = std::move(strText);
+}
+
+CObArray *CDBControl::RowAt(long nRow) const
+{
+    if (nRow < 0 || nRow >= m_nRowCount)
+        return nullptr;
+    return static_cast<CObArray *>(m_arRows.GetAt(static_cast<int>(nRow)));
+}
+
+void CDBControl::DestroyRow(CObArray *pRow, long nCols)
+{
+    if (!pRow)
+        return;
+    for (long col = 0; col < nCols; ++col)
+        delete pRow->GetAt(static_cast<int>(col));
+    delete pRow;
+}
+
+void CDBControl::FillRow(CObArray *pRow, long nFrom, long nTo)
+{
+    pRow->SetSize(static_cast<int>(nTo));
+    for (long col = nFrom; col < nTo; ++col)
+        pRow->SetAt(static_cast<int>(col), new CStringDB);
+}

@@ -1,0 +1,181 @@
+// The queries of CDBControl that load rows into a control or find one value.
+
+#include <cstring>
+
+#include "gridstore/engine.h"
+#include "qdb/gridstore/dbcontrol.h"
+
+using qdb_gridstore::Exec;
+using qdb_gridstore::QuotedLiteral;
+using qdb_gridstore::ShowStop;
+
+namespace {
+
+// The lower-case order clause of the queries that take 1 (ascending) or
+// 2 (descending); any other order sorts nothing.
+CString OrderClause(long nOrder, const CString &strOrderField)
+{
+    if (nOrder != 1 && nOrder != 2)
+        return CString();
+    return " order by " + strOrderField + (nOrder == 1 ? " asc" : " desc");
+}
+
+} // namespace
+
+template <class ValueAt, class NameAt> void CDBControl::StoreRow(int nCols, ValueAt valueAt, NameAt nameAt)
+{
+    CDBControl *pTarget = m_pFillTarget;
+    if (first_row == 1) {
+        if (pTarget) {
+            pTarget->DeleteAllItems();
+            pTarget->SetColumnCount(nCols);
+        }
+        m_szFieldNameArray.RemoveAll();
+        for (int col = 0; col < nCols; ++col) {
+            const char *name = nameAt(col);
+            m_szFieldNameArray.Add(name ? name : "");
+        }
+    }
+    if (!pTarget)
+        return;
+    pTarget->SetRowCount(first_row);
+    CObArray *pRow = pTarget->RowAt(first_row - 1);
+    for (int col = 0; col < nCols; ++col) {
+        const char *text = valueAt(col);
+        static_cast<CStringDB *>(pRow->GetAt(col))->m_strText = text ? text : "";
+    }
+}
+
+int CDBControl::select_stmt(sqlite3 *, const char *pszSql, CDBControl *pTarget)
+{
+    SetRowCount(0);
+    // The target is forgotten when the run ends, so a later callback run
+    // cannot write into a control that no longer exists.
+    struct FillTargetScope {
+        explicit FillTargetScope(CDBControl *pTarget) { m_pFillTarget = pTarget; }
+        ~FillTargetScope() { m_pFillTarget = nullptr; }
+    } fillTarget(pTarget);
+    first_row = 1;
+    if (!m_pDB)
+        return SQLITE_ERROR;
+    for (;;) {
+        qdb_gridstore::StatementPtr statement;
+        int code = qdb_gridstore::Prepare(m_pDB, pszSql, statement);
+        if (code != SQLITE_OK || !statement)
+            return code;
+        sqlite3_stmt *pStatement = statement.get();
+        const auto valueAt = [pStatement](int col) {
+            return reinterpret_cast<const char *>(sqlite3_column_text(pStatement, col));
+        };
+        const auto nameAt = [pStatement](int col) { return sqlite3_column_name(pStatement, col); };
+        while ((code = sqlite3_step(pStatement)) == SQLITE_ROW) {
+            StoreRow(sqlite3_column_count(pStatement), valueAt, nameAt);
+            ++first_row;
+        }
+        if (code != SQLITE_DONE)
+            return code;
+        code = sqlite3_finalize(statement.release());
+        // A schema changed under the statement: run it again, continuing the row count.
+        if (code != SQLITE_SCHEMA)
+            return code;
+    }
+}
+
+int CDBControl::select_callback(void *pCount, int nCols, char **ppValues, char **ppNames)
+{
+    if (pCount)
+        ++*static_cast<int *>(pCount);
+    StoreRow(nCols, [ppValues](int col) { return ppValues[col]; }, [ppNames](int col) { return ppNames[col]; });
+    ++first_row;
+    return 0;
+}
+
+int CDBControl::select_callback_onlyone(void *pCount, int nCols, char **ppValues, char **ppNames)
+{
+    if (pCount)
+        ++*static_cast<int *>(pCount);
+    if (first_row == 1) {
+        m_szFieldNameArrayForSearch.RemoveAll();
+        for (int col = 0; col < nCols; ++col) {
+            if (std::strcmp(ppNames[col], m_szFindField) == 0) {
+                if (m_szFindData.IsEmpty())
+                    m_szFindData = ppValues[col] ? ppValues[col] : "";
+                break;
+            }
+        }
+    }
+    ++first_row;
+    return 0;
+}
+
+int CDBControl::GetDBDataAll(CDBControl *pTarget, CString strTable, long nOrder, CString strOrderField)
+{
+    const CString sql = "select * from " + strTable + OrderClause(nOrder, strOrderField);
+    return select_stmt(m_pDB, sql, pTarget);
+}
+
+int CDBControl::FindDBData(CString strTable, CString strField, CString strValue, long nOrder,
+                           CString strOrderField, int bPrefix)
+{
+    if (strOrderField.IsEmpty())
+        strOrderField = strField;
+    // In the prefix form the value's own % and _ keep their pattern meaning.
+    const CString condition =
+        bPrefix ? " LIKE(" + QuotedLiteral(strValue + "%") + ") " : " =" + QuotedLiteral(strValue) + " ";
+    CString order;
+    if (nOrder != 0)
+        order.Format(" ORDER BY [%s] %s ", static_cast<const char *>(strOrderField), nOrder == 1 ? "ASC" : "DESC");
+    CString sql;
+    sql.Format(" SELECT * FROM [%s] WHERE [%s]%s %s ", static_cast<const char *>(strTable),
+               static_cast<const char *>(strField), static_cast<const char *>(condition),
+               static_cast<const char *>(order));
+    return select_stmt(m_pDB, sql, this);
+}
+
+int CDBControl::select_stmt_onedata(sqlite3 *pDB, const char *pszSql, CString strField, CString &strResult)
+{
+    SetRowCount(0);
+    m_szFindField = strField;
+    m_szFindData.Empty();
+    first_row = 1;
+    int rows = 0;
+    CString message;
+    const int code = Exec(pDB, pszSql, select_callback_onlyone, &rows, message);
+    if (code != SQLITE_OK) {
+        CString text;
+        text.Format("Error in select statement %s [%s].\n", pszSql, static_cast<const char *>(message));
+        ShowStop(text);
+        return code;
+    }
+    strResult = m_szFindData;
+    return SQLITE_OK;
+}
+
+CString CDBControl::GetDataOnFindDB(CString strTable, CString strKeyField, CString strKeyValue,
+                                    CString strWantedField, long nOrder, CString strOrderField)
+{
+    const CString sql = "select * from " + strTable + " where " + strKeyField + " = " + QuotedLiteral(strKeyValue) +
+                        OrderClause(nOrder, strOrderField);
+    CString scratch;
+    select_stmt_onedata(m_pDB, sql, strWantedField, scratch);
+    return m_szFindData;
+}
+
+int CDBControl::RunQueryDirect(CString strSql, CString &strError, int bShowMessage)
+{
+    CString message;
+    const int code = Exec(m_pDB, strSql, nullptr, nullptr, message);
+    if (code != SQLITE_OK) {
+        if (bShowMessage)
+            ShowStop(message);
+        strError = message;
+    }
+    return code;
+}
+
+int CDBControl::RunQueryDirectEx(CString strSql, CDBControl *pTarget, int)
+{
+    if (!m_pDB || !pTarget)
+        return SQLITE_ERROR;
+    return select_stmt(m_pDB, strSql, pTarget);
+}

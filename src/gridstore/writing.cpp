@@ -1,0 +1,93 @@
+// The operations of CDBControl that change the tables of its database file.
+
+#include "gridstore/engine.h"
+#include "qdb/gridstore/dbcontrol.h"
+
+using qdb_gridstore::Exec;
+using qdb_gridstore::ExecShowingFailure;
+using qdb_gridstore::QuotedLiteral;
+using qdb_gridstore::ShowStop;
+
+namespace {
+
+// The column type words by type code; a code outside the table adds none.
+const char *TypeWord(long nType)
+{
+    static const char *const words[] = {" INTEGER PRIMARY KEY", " INTEGER", " FLOAT", " TEXT", " BLOB"};
+    return nType >= 0 && nType < static_cast<long>(sizeof words / sizeof *words) ? words[nType] : "";
+}
+
+// "CREATE TABLE name(a, b, ...)" from the column definitions definitionAt(0..count-1).
+template <class DefinitionAt> CString CreateStatement(const CString &strTable, int count, DefinitionAt definitionAt)
+{
+    CString sql = "CREATE TABLE " + strTable + "(";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            sql += ", ";
+        sql += definitionAt(i);
+    }
+    return sql + ")";
+}
+
+} // namespace
+
+int CDBControl::CreateDBTable(CString strTable, CStringArray &arColumns)
+{
+    const CString sql =
+        CreateStatement(strTable, arColumns.GetSize(), [&arColumns](int i) { return arColumns.GetAt(i); });
+    CString ignored;
+    Exec(m_pDB, sql, nullptr, nullptr, ignored);
+    return GetDBDataAll(nullptr, strTable, 0, CString());
+}
+
+int CDBControl::CreateDBTable(CString strTable, CStringArray &arNames, CLongArray &arTypes)
+{
+    const CString sql = CreateStatement(strTable, arNames.GetSize(), [&](int i) {
+        // A missing code is read as no type word rather than outside the list.
+        const long *pType = i < arTypes.GetSize() ? arTypes.GetAt(i) : nullptr;
+        return arNames.GetAt(i) + (pType ? TypeWord(*pType) : "");
+    });
+    const int code = ExecShowingFailure(m_pDB, sql);
+    return code != SQLITE_OK ? code : GetDBDataAll(nullptr, strTable, 0, CString());
+}
+
+int CDBControl::DeleteTable(CString strTable)
+{
+    CString scratch;
+    return RunQueryDirect("DROP TABLE " + strTable, scratch, TRUE);
+}
+
+void CDBControl::FormatV(CString &strOut, const char *pszFormat, va_list args) { strOut.FormatV(pszFormat, args); }
+
+int CDBControl::InsertDBData(CString strTable, const char *pszFormat, ...)
+{
+    CString values;
+    va_list args;
+    va_start(args, pszFormat);
+    FormatV(values, pszFormat, args);
+    va_end(args);
+
+    return ExecShowingFailure(m_pDB, "insert into " + strTable + " values (" + values + ")");
+}
+
+int CDBControl::DeleteDBData(CString strTable, CString strKeyField, CString strKeyValue)
+{
+    return ExecShowingFailure(m_pDB, "delete from " + strTable + " where " + strKeyField + " = " +
+                                         QuotedLiteral(strKeyValue));
+}
+
+int CDBControl::ModifyData(CString strTable, CString strKeyField, CString strKeyValue, CStringArray &arValues)
+{
+    if (arValues.GetSize() != m_szFieldNameArray.GetSize()) {
+        ShowStop(qdb_gridstore::LocalText("데이타 개수가 틀림 !"));
+        return SQLITE_RANGE;
+    }
+    CString sql = "update " + strTable + " set ";
+    for (int i = 0; i < arValues.GetSize(); ++i) {
+        if (i > 0)
+            sql += ", ";
+        sql += m_szFieldNameArray.GetAt(i) + " = " + QuotedLiteral(arValues.GetAt(i));
+    }
+    sql += " where " + strKeyField + " = " + QuotedLiteral(strKeyValue);
+    return ExecShowingFailure(m_pDB, sql);
+}
