@@ -168,6 +168,7 @@ public:
 private:
     void WriteRaw(const void *data, size_t size);
     void ReadExactly(void *data, size_t size);
+    void RequireAvailable(ULONGLONG size) const;
     template <class T> CArchive &Put(T value);
     template <class T> CArchive &Get(T &value);
 

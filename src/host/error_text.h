@@ -1,0 +1,14 @@
+#pragma once
+
+#include "qdb/export.h"
+#include "qdb/host/types.h"
+
+namespace qdb_host {
+
+// Copies text into an exception's message buffer of nMaxError bytes, cut so
+// that a double-byte character of the ANSI code page is never split, always
+// terminated; sets the help context to 0. TRUE when there was room for the
+// terminator (nMaxError > 0), FALSE otherwise. Internal.
+QDB_EXPORT BOOL CopyErrorText(const char *text, LPTSTR lpszError, UINT nMaxError, UINT *pnHelpContext);
+
+} // namespace qdb_host

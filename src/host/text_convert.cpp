@@ -1,0 +1,116 @@
+#include "host/text_convert.h"
+
+#include <cstring>
+
+#include "host/code_pages.h"
+#include "host/iconv_converter.h"
+#include "host/single_byte_page.h"
+#include "host/utf8_codec.h"
+
+namespace qdb_host {
+
+namespace {
+
+const char kUtf8Replacement[] = "\xEF\xBF\xBD";
+
+void SingleByteToUtf8(const SingleBytePage &tables, const char *data, size_t length, std::string &out)
+{
+    out.clear();
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte < 0x80 && tables.ToWide(byte) == byte)
+            out += static_cast<char>(byte);
+        else
+            AppendUtf8(tables.ToWide(byte), out);
+    }
+}
+
+void Utf8ToSingleByte(const SingleBytePage &tables, const char *data, size_t length, std::string &out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const auto *end = p + length;
+    out.clear();
+    out.reserve(length);
+    while (p < end) {
+        char32_t cp;
+        p += DecodeUtf8(p, end, cp);
+        const int byte = cp < 0x10000 ? tables.FromWide(static_cast<WCHAR>(cp)) : -1;
+        out += byte < 0 ? '?' : static_cast<char>(byte);
+    }
+}
+
+} // namespace
+
+bool AnsiToUtf8(const char *data, size_t length, std::string &out)
+{
+    const CodePage *page = FindCodePage(0);
+    if (page != nullptr && page->kind == PageKind::Utf8) {
+        SanitizeUtf8(data, length, out);
+        return true;
+    }
+    if (page != nullptr && page->kind == PageKind::SingleByte) {
+        if (const SingleBytePage *tables = SingleBytePageFor(*page)) {
+            SingleByteToUtf8(*tables, data, length, out);
+            return true;
+        }
+    }
+    const iconv_t descriptor = page != nullptr && page->kind == PageKind::DoubleByte
+                                   ? CachedDescriptor(*page, Direction::ToUtf8)
+                                   : nullptr;
+    if (descriptor == nullptr) {
+        out.clear();
+        return false;
+    }
+    ConvertAll(descriptor, data, length, out,
+               [](const char *, size_t) { return Replacement{1, kUtf8Replacement, 3}; });
+    return true;
+}
+
+bool Utf8ToAnsi(const char *data, size_t length, std::string &out)
+{
+    const CodePage *page = FindCodePage(0);
+    if (page != nullptr && page->kind == PageKind::Utf8) {
+        SanitizeUtf8(data, length, out);
+        return true;
+    }
+    if (page != nullptr && page->kind == PageKind::SingleByte) {
+        if (const SingleBytePage *tables = SingleBytePageFor(*page)) {
+            Utf8ToSingleByte(*tables, data, length, out);
+            return true;
+        }
+    }
+    const iconv_t descriptor = page != nullptr && page->kind == PageKind::DoubleByte
+                                   ? CachedDescriptor(*page, Direction::FromUtf8)
+                                   : nullptr;
+    if (descriptor == nullptr) {
+        out.clear();
+        return false;
+    }
+    // Whatever iconv refuses, an ill-formed subpart or a character the page
+    // lacks, is one character: one default character.
+    ConvertAll(descriptor, data, length, out, [](const char *at, size_t left) {
+        const auto *p = reinterpret_cast<const unsigned char *>(at);
+        char32_t cp;
+        return Replacement{DecodeUtf8(p, p + left, cp), "?", 1};
+    });
+    return true;
+}
+
+std::string AnsiToUtf8(const char *text)
+{
+    std::string out;
+    if (text != nullptr)
+        AnsiToUtf8(text, std::strlen(text), out);
+    return out;
+}
+
+std::string Utf8ToAnsi(const char *text)
+{
+    std::string out;
+    if (text != nullptr)
+        Utf8ToAnsi(text, std::strlen(text), out);
+    return out;
+}
+
+} // namespace qdb_host

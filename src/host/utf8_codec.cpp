@@ -1,0 +1,173 @@
+#include "host/utf8_codec.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace qdb_host {
+
+namespace {
+
+// The bounds of the second byte depend on the first: they exclude overlong
+// forms, surrogates (ED A0..BF) and values above U+10FFFF (F4 90..).
+void SecondByteBounds(unsigned char lead, unsigned char &low, unsigned char &high)
+{
+    low = 0x80;
+    high = 0xBF;
+    if (lead == 0xE0)
+        low = 0xA0;
+    else if (lead == 0xED)
+        high = 0x9F;
+    else if (lead == 0xF0)
+        low = 0x90;
+    else if (lead == 0xF4)
+        high = 0x8F;
+}
+
+// Length of the ASCII run at the start of [p, end), eight bytes at a time.
+size_t AsciiPrefix(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char *start = p;
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (word & 0x8080808080808080ull)
+            break;
+        p += 8;
+    }
+    while (p < end && *p < 0x80)
+        ++p;
+    return static_cast<size_t>(p - start);
+}
+
+} // namespace
+
+size_t DecodeUtf8(const unsigned char *p, const unsigned char *end, char32_t &cp)
+{
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    size_t length;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        cp = kIllFormed;
+        return 1;
+    }
+    unsigned char low, high;
+    SecondByteBounds(lead, low, high);
+    for (size_t i = 1; i < length; ++i) {
+        if (p + i >= end || p[i] < low || p[i] > high) {
+            cp = kIllFormed;
+            return i;
+        }
+        cp = (cp << 6) | (p[i] & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+    }
+    return length;
+}
+
+void AppendUtf8(char32_t cp, std::string &out)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        const char bytes[] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(bytes, 2);
+    } else if (cp < 0x10000) {
+        const char bytes[] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                              static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(bytes, 3);
+    } else {
+        const char bytes[] = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+                              static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(bytes, 4);
+    }
+}
+
+bool SanitizeUtf8(const char *data, size_t length, std::string &out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const auto *end = p + length;
+    out.clear();
+    // Most text is valid: find the valid prefix and copy it in one go.
+    const auto *validEnd = p;
+    while (validEnd < end) {
+        validEnd += AsciiPrefix(validEnd, end);
+        if (validEnd == end)
+            break;
+        char32_t cp;
+        const size_t taken = DecodeUtf8(validEnd, end, cp);
+        if (cp == kIllFormed)
+            break;
+        validEnd += taken;
+    }
+    out.assign(data, static_cast<size_t>(validEnd - p));
+    if (validEnd == end)
+        return true;
+    for (p = validEnd; p < end;) {
+        char32_t cp;
+        const size_t taken = DecodeUtf8(p, end, cp);
+        if (cp == kIllFormed)
+            AppendUtf8(kReplacementCharacter, out);
+        else
+            out.append(reinterpret_cast<const char *>(p), taken);
+        p += taken;
+    }
+    return false;
+}
+
+bool Utf8ToUtf16(const char *data, size_t length, std::vector<WCHAR> &out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const auto *end = p + length;
+    bool clean = true;
+    out.clear();
+    out.reserve(length);
+    while (p < end) {
+        char32_t cp;
+        p += DecodeUtf8(p, end, cp);
+        if (cp == kIllFormed) {
+            clean = false;
+            cp = kReplacementCharacter;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<WCHAR>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<WCHAR>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<WCHAR>(cp));
+        }
+    }
+    return clean;
+}
+
+bool Utf16ToUtf8(const WCHAR *data, size_t length, std::string &out)
+{
+    bool clean = true;
+    out.clear();
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        char32_t cp = data[i];
+        if (IsHighSurrogate(data[i]) && i + 1 < length && IsLowSurrogate(data[i + 1])) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (data[i + 1] - 0xDC00);
+            ++i;
+        } else if (IsHighSurrogate(data[i]) || IsLowSurrogate(data[i])) {
+            clean = false;
+            cp = kReplacementCharacter;
+        }
+        AppendUtf8(cp, out);
+    }
+    return clean;
+}
+
+} // namespace qdb_host
