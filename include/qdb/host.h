@@ -14,3 +14,4 @@
 #include "qdb/host/filedialog.h"
 #include "qdb/host/gridctrl.h"
 #include "qdb/host/spreadsheet.h"
+#include "qdb/host/dao.h"

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "qdb/export.h"
+#include "qdb/host/object.h"
+#include "qdb/host/string.h"
+#include "qdb/host/types.h"
+
+// The framework's DAO table definitions, read from Microsoft Jet and ACE files
+// (Jet 3, Jet 4, ACE) through libmdb. Only what describes a table's fields is
+// offered: a database is opened to read definitions, never to change data.
+
+// How much GetFieldInfo fills: primary (name, type, size), secondary (adds the
+// ordinal position and the required flag), or everything.
+#define AFX_DAO_PRIMARY_INFO 0x00000001u
+#define AFX_DAO_SECONDARY_INFO 0x00000002u
+#define AFX_DAO_ALL_INFO 0x00000004u
+
+// DAO field type codes.
+#define dbBoolean 1
+#define dbByte 2
+#define dbInteger 3
+#define dbLong 4
+#define dbCurrency 5
+#define dbSingle 6
+#define dbDouble 7
+#define dbDate 8
+#define dbBinary 9
+#define dbText 10
+#define dbLongBinary 11
+#define dbMemo 12
+#define dbGUID 15
+#define dbDecimal 20
+
+// The DAO error numbers the layer raises (CDaoErrorInfo::m_lErrorCode).
+#define DAOERR_OBJECT_NOT_FOUND 3011L  // no table of that name
+#define DAOERR_FILE_NOT_FOUND 3024L    // no such file
+#define DAOERR_ITEM_NOT_FOUND 3265L    // no field at that index or of that name
+#define DAOERR_UNRECOGNIZED_FORMAT 3343L // the file is not a Jet or ACE database
+#define DAOERR_OBJECT_INVALID 3420L    // the database or definition is not open
+
+// One field of a table definition, as GetFieldInfo fills it. Names are in the
+// ANSI code page.
+struct QDB_EXPORT CDaoFieldInfo {
+    CString m_strName;
+    short m_nType = 0;            // DAO type code (dbText, dbLong, ...)
+    long m_lSize = 0;             // bytes of a fixed field, characters of a text field
+    short m_nOrdinalPosition = 0; // position among the table's fields, from 0
+    BOOL m_bRequired = FALSE;
+};
+
+// The error of a DAO operation: the DAO error number and a description.
+struct QDB_EXPORT CDaoErrorInfo {
+    long m_lErrorCode = 0;
+    CString m_strSource;
+    CString m_strDescription;
+};
+
+// Raised (thrown by pointer, created with new) by the DAO classes; the handler
+// releases it with Delete(). m_pErrorInfo points at the exception's own record
+// and lives as long as the exception.
+class QDB_EXPORT CDaoException : public CException {
+public:
+    CDaoException(long lErrorCode, const CString &strDescription);
+    CDaoException(const CDaoException &) = delete;
+    CDaoException &operator=(const CDaoException &) = delete;
+    ~CDaoException() override;
+
+    BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT *pnHelpContext = nullptr) override;
+    short GetErrorCount() const { return 1; }
+
+    CDaoErrorInfo *m_pErrorInfo;
+
+private:
+    CDaoErrorInfo m_errorInfo;
+};
+
+// An open Jet or ACE database file. Owns its libmdb handle, which Close and the
+// destructor release; the table definitions made on it copy what they read and
+// do not depend on it staying open. One thread at a time.
+class QDB_EXPORT CDaoDatabase {
+public:
+    CDaoDatabase();
+    CDaoDatabase(const CDaoDatabase &) = delete;
+    CDaoDatabase &operator=(const CDaoDatabase &) = delete;
+    virtual ~CDaoDatabase();
+
+    // Opens the file (an ANSI path). Definitions are only read, so the file is
+    // always opened for reading; exclusive access and a connect text have no
+    // meaning for libmdb and are ignored. Raises CDaoException when the file is
+    // missing or not a Jet/ACE file. An open database is closed first.
+    virtual void Open(LPCTSTR lpszName, BOOL bExclusive = FALSE, BOOL bReadOnly = FALSE, LPCTSTR lpszConnect = "");
+    virtual void Close();
+
+    BOOL IsOpen() const;
+    CString GetName() const { return m_strName; }
+
+private:
+    friend class CDaoTableDef;
+    struct MdbFile;
+
+    std::unique_ptr<MdbFile> m_pFile;
+    CString m_strName;
+};
+
+// The definition of one table of an open CDaoDatabase, which it borrows (the
+// caller keeps it alive while Open runs). Open copies the field list, so the
+// definition stays readable after the database is closed. One thread at a time.
+class QDB_EXPORT CDaoTableDef {
+public:
+    explicit CDaoTableDef(CDaoDatabase *pDatabase);
+    CDaoTableDef(const CDaoTableDef &) = delete;
+    CDaoTableDef &operator=(const CDaoTableDef &) = delete;
+    virtual ~CDaoTableDef();
+
+    // Opens the table definition named lpszName, matched without regard to
+    // letter case. Raises CDaoException when the database is not open or has no
+    // such table.
+    virtual void Open(LPCTSTR lpszName);
+    virtual void Close();
+
+    BOOL IsOpen() const { return m_bOpen; }
+    CString GetName() const { return m_strName; }
+    short GetFieldCount() const;
+    // Fills fieldinfo for the field at nIndex (from 0) or of the given name
+    // (without regard to letter case), as much as dwInfoOptions asks. Raises
+    // CDaoException when the definition is not open or there is no such field.
+    void GetFieldInfo(int nIndex, CDaoFieldInfo &fieldinfo, DWORD dwInfoOptions = AFX_DAO_PRIMARY_INFO) const;
+    void GetFieldInfo(LPCTSTR lpszName, CDaoFieldInfo &fieldinfo, DWORD dwInfoOptions = AFX_DAO_PRIMARY_INFO) const;
+
+    CDaoDatabase *m_pDatabase;
+
+private:
+    const CDaoFieldInfo &CheckedField(int nIndex) const;
+
+    std::vector<CDaoFieldInfo> m_fields;
+    CString m_strName;
+    BOOL m_bOpen = FALSE;
+};
