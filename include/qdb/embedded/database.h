@@ -1,6 +1,8 @@
 #pragma once
 
 #include "qdb/embedded/recordset.h"
+#include "qdb/embedded/statement.h"
+#include "qdb/host/collections.h"
 #include "qdb/export.h"
 #include "qdb/host/string.h"
 #include "qdb/host/types.h"
@@ -70,6 +72,65 @@ public:
 
     // ---- Prepared statements, schema and file transfer: declared below in
     // ---- their own block and implemented in their own sources.
+
+    // Compiles the first statement of sql, with "?" parameters, into a
+    // statement of this connection. Raises -1 when closed and the engine's
+    // code when the text does not compile; a text without a statement gives
+    // a statement object that holds none.
+    CQDBStatement CompilePreparedQuery(const CString &sql);
+
+    // Schema of the main database (temporary and attached ones are not
+    // seen). On a closed connection every member answers "no" (false, 0, -1,
+    // "" or an untouched output) without raising. Table names are compared
+    // exactly, column names without regard to letter case; names are placed
+    // into the SQL unchanged (a table name with a single quote raises 1).
+    bool IsExistTable(const CString &table);
+    __int64 GetTableCount();
+    // The names of all tables, in the engine's order.
+    void GetTableNames(CStringArray &names);
+    // Whether a one-row query of field on table compiles; the table may be empty.
+    bool IsExistField(const CString &table, const CString &field);
+    int GetFieldCount(const CString &table);
+    // The engine's name of column nIndex (UTF-8, not converted); "" out of range.
+    CString GetFieldName(const CString &table, int nIndex);
+    int GetFieldIndex(const CString &table, const CString &field);
+    // "field type flags " with the flag texts " PRIMARY KEY ", " NOT NULL "
+    // and " AUTOINCREMENT " where they apply, each part followed by one
+    // blank; "" for a column that does not exist.
+    CString GetFieldMetaData(const CString &table, const CString &field);
+    // Column name -> declared type, cut from the table's CREATE text at every
+    // comma and at the first blank of each item (an item without a blank is
+    // a name of type TEXT). The cut is plain text: a comma inside parentheses
+    // cuts too, so NUMERIC(10,2) and PRIMARY KEY (a, b) give broken entries,
+    // and a table constraint becomes an entry named after its first word.
+    bool GetFieldNameAndTypes(const CString &table, CMapStringToString &map);
+    // Adds a column from its definition (name, then optional type and
+    // constraints); true only when the engine took it. A bare name already
+    // present gives false; a definition the engine refuses raises 1.
+    bool AddField(const CString &table, const CString &column);
+    // Dropping a column is not offered: false, and the table stays as it is.
+    bool DropField(const CString &table, const CString &field);
+    __int64 GetRecordCount(const CString &table);
+
+    // Whole-file transfers. Each attaches the other file for its run and
+    // detaches it again whatever happens; its copies run in one transaction,
+    // so a copy that fails rolls all of them back and gives false. Tables
+    // whose names begin with "sqlite_" (the engine's own) are passed over;
+    // only rows and column names are copied, never keys, indexes or triggers.
+    // Import and export raise the errors the engine raises, after rolling
+    // back and detaching; merge answers false instead.
+    //
+    // Replaces or creates, in this database, every table of the file path.
+    bool ImportDB(const CString &path);
+    // Writes this database's tables, then its views, into the file path,
+    // created anew. Refuses (false) a file that a connection of the library
+    // holds open, this one's own file included.
+    bool ExportDB(const CString &path);
+    // For every table both sides hold, adds the rows the target lacks (all
+    // columns compared); bIntoThis true makes this database the target.
+    bool MergeDB(const CString &path, bool bIntoThis);
+    // Rebuilds the open file (VACUUM).
+    bool CompactDB();
 
 private:
     // Raises -1 "DB Handle not found." without a handle.

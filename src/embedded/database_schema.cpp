@@ -1,0 +1,186 @@
+// CQDB: questions about the tables of the main database, and adding a column.
+#include "qdb/embedded/database.h"
+
+#include <sqlite3.h>
+
+#include "engine.h"
+#include "qdb/embedded/exception.h"
+#include "raise.h"
+#include "sql_literal.h"
+
+using qdb_embedded::SqlLiteral;
+using qdb_embedded::StatementPtr;
+
+namespace {
+
+// The one-row query of every column of a table, for its column list.
+CString AllColumnsQuery(const CString &table)
+{
+    CString sql;
+    sql.Format(" SELECT * FROM '%s' LIMIT 1; ", table.GetString());
+    return sql;
+}
+
+} // namespace
+
+CQDBStatement CQDB::CompilePreparedQuery(const CString &sql)
+{
+    if (!m_bOpen)
+        qdb_embedded::RaiseQDB(-1);
+    CheckDB();
+    return CQDBStatement(m_pDB, Compile(sql));
+}
+
+bool CQDB::IsExistTable(const CString &table)
+{
+    if (!m_bOpen || table.IsEmpty())
+        return false;
+    CString sql;
+    sql.Format(" SELECT COUNT(rowid) FROM 'sqlite_master' WHERE type='table' AND name=%s; ",
+               SqlLiteral(table).GetString());
+    return ExecScalar(sql) > 0;
+}
+
+__int64 CQDB::GetTableCount()
+{
+    if (!m_bOpen)
+        return 0;
+    return ExecScalar(" SELECT COUNT(rowid) FROM 'sqlite_master' WHERE type='table'; ");
+}
+
+void CQDB::GetTableNames(CStringArray &names)
+{
+    if (!m_bOpen)
+        return;
+    names.RemoveAll();
+    CQDBRecordSet rs = ExecQuery(" SELECT name FROM 'sqlite_master' WHERE type='table'; ");
+    while (rs.Fetch())
+        names.Add(rs.GetValueText(0));
+}
+
+bool CQDB::IsExistField(const CString &table, const CString &field)
+{
+    if (field.IsEmpty() || !IsExistTable(table))
+        return false;
+    CString sql;
+    sql.Format(" SELECT %s FROM '%s' LIMIT 1; ", field.GetString(), table.GetString());
+    // The column exists when its query compiles; whether the table has rows
+    // says nothing about its columns.
+    try {
+        StatementPtr stmt(Compile(sql));
+        return stmt && sqlite3_column_count(stmt.get()) > 0;
+    } catch (CQDBException *e) {
+        e->Delete();
+        return false;
+    }
+}
+
+int CQDB::GetFieldCount(const CString &table)
+{
+    if (!IsExistTable(table))
+        return 0;
+    return ExecQuery(AllColumnsQuery(table)).GetFieldCount();
+}
+
+CString CQDB::GetFieldName(const CString &table, int nIndex)
+{
+    if (!IsExistTable(table))
+        return CString();
+    StatementPtr stmt(Compile(AllColumnsQuery(table)));
+    if (!stmt)
+        return CString();
+    const char *name = sqlite3_column_name(stmt.get(), nIndex);
+    return CString(name ? name : "");
+}
+
+int CQDB::GetFieldIndex(const CString &table, const CString &field)
+{
+    if (!IsExistTable(table))
+        return -1;
+    return ExecQuery(AllColumnsQuery(table)).GetFieldIndex(field);
+}
+
+CString CQDB::GetFieldMetaData(const CString &table, const CString &field)
+{
+    if (!IsExistField(table, field))
+        return CString();
+    CheckDB();
+    const char *declaredType = nullptr;
+    const char *collation = nullptr;
+    int bNotNull = 0, bPrimaryKey = 0, bAutoIncrement = 0;
+    if (sqlite3_table_column_metadata(m_pDB, nullptr, table.GetString(), field.GetString(), &declaredType,
+                                      &collation, &bNotNull, &bPrimaryKey, &bAutoIncrement) != SQLITE_OK)
+        return CString();
+    CString description;
+    description.Format("%s %s %s %s %s %s", field.GetString(), declaredType ? declaredType : "",
+                       bPrimaryKey ? " PRIMARY KEY " : "", bNotNull ? " NOT NULL " : "",
+                       bAutoIncrement ? " AUTOINCREMENT " : "", "");
+    return description;
+}
+
+bool CQDB::GetFieldNameAndTypes(const CString &table, CMapStringToString &map)
+{
+    if (!IsExistTable(table))
+        return false;
+    map.RemoveAll();
+    CString sql;
+    sql.Format(" SELECT sql FROM 'sqlite_master' WHERE type='table' AND name=%s; ", SqlLiteral(table).GetString());
+    CString create;
+    {
+        CQDBRecordSet rs = ExecQuery(sql);
+        if (!rs.IsEOF())
+            create = rs.GetValueText(0);
+    }
+    if (create.IsEmpty())
+        return false;
+
+    // A plain text cut, as documented: commas inside parentheses cut too.
+    const int open = create.Find('(');
+    const int close = create.ReverseFind(')');
+    CString rest = open >= 0 && close > open ? create.Mid(open + 1, close - open - 1) : CString();
+    rest.Trim();
+    while (!rest.IsEmpty()) {
+        const int comma = rest.Find(',');
+        CString item = comma < 0 ? rest : rest.Left(comma);
+        rest = comma < 0 ? CString() : rest.Mid(comma + 1);
+        rest.TrimLeft();
+        item.Trim();
+        if (item.IsEmpty())
+            continue;
+        const int blank = item.Find(' ');
+        if (blank < 0) {
+            map.SetAt(item, "TEXT");
+        } else {
+            CString type = item.Mid(blank + 1);
+            type.Trim();
+            map.SetAt(item.Left(blank), type);
+        }
+    }
+    return true;
+}
+
+bool CQDB::AddField(const CString &table, const CString &column)
+{
+    if (column.IsEmpty() || !IsExistTable(table))
+        return false;
+    if (ExecQuery(AllColumnsQuery(table)).GetFieldIndex(column) >= 0)
+        return false;
+    CString sql;
+    sql.Format(" ALTER TABLE '%s' ADD COLUMN %s; ", table.GetString(), column.GetString());
+    // Any code but 0 (a busy or read-only database) means the column was not added.
+    return ExecCommand(sql) == 0;
+}
+
+bool CQDB::DropField(const CString &, const CString &)
+{
+    return false;
+}
+
+__int64 CQDB::GetRecordCount(const CString &table)
+{
+    if (!IsExistTable(table))
+        return 0;
+    CString sql;
+    sql.Format(" SELECT COUNT(rowid) FROM '%s'; ", table.GetString());
+    return ExecScalar(sql);
+}

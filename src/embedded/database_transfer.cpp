@@ -1,0 +1,294 @@
+// CQDB: whole-file transfers (import, export, merge) and compaction.
+#include "qdb/embedded/database.h"
+
+#include <vector>
+
+#include "host/open_files.h"
+#include "qdb/embedded/exception.h"
+#include "qdb/embedded/unicode.h"
+#include "qdb/host/files.h"
+#include "raise.h"
+#include "sql_literal.h"
+
+using qdb_embedded::RaiseQDB;
+
+namespace {
+
+const char kImportAlias[] = "__IMPORT_DATABASE__";
+const char kExportAlias[] = "__EXPORT_DATABASE__";
+const char kMergeAlias[] = "__MERGE_DB__";
+
+bool PathExists(const CString &path)
+{
+    CFileFind find;
+    return !path.IsEmpty() && find.FindFile(path);
+}
+
+// The engine's own tables (sqlite_sequence, sqlite_stat1, ...) cannot be
+// created by a statement, so no transfer touches them.
+bool IsEngineTable(const CString &name)
+{
+    return name.Left(7).CompareNoCase("sqlite_") == 0;
+}
+
+// The names of the tables in one schema table, in row order.
+std::vector<CString> TableNames(CQDB &db, const CString &schemaQuery)
+{
+    std::vector<CString> names;
+    CQDBRecordSet rs = db.ExecQuery(schemaQuery);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const CString name = rs.GetValueText("tbl_name");
+        if (rs.GetValueText("type").CompareNoCase("table") == 0 && !IsEngineTable(name))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Ends the transaction of a transfer. The engine may have rolled it back
+// already (a full or busy database), in which case ROLLBACK has nothing to do
+// and its complaint is of no interest.
+void RollBack(CQDB &db)
+{
+    try {
+        db.ExecCommand(" ROLLBACK; ");
+    } catch (CQDBException *e) {
+        e->Delete();
+    }
+}
+
+// Runs the copies of a transfer in one transaction. A copy that returns a
+// failure code rolls back every copy and gives false, so that no table is
+// left dropped or half copied; a raised error rolls back and goes on.
+bool RunCopies(CQDB &db, const std::vector<CString> &copies)
+{
+    if (db.ExecCommand(" BEGIN; ") != 0)
+        return false;
+    try {
+        for (const CString &copy : copies) {
+            if (db.ExecCommand(copy) != 0) {
+                RollBack(db);
+                return false;
+            }
+        }
+        if (db.ExecCommand(" COMMIT; ") != 0) {
+            RollBack(db);
+            return false;
+        }
+    } catch (...) {
+        RollBack(db);
+        throw;
+    }
+    return true;
+}
+
+// Another database file attached to a connection under a fixed alias for the
+// length of one transfer. Whatever ends the transfer, the file is detached
+// when this object goes (a failure of that detach is ignored), so that the
+// alias is free for the next transfer.
+class AttachedFile {
+public:
+    AttachedFile(CQDB &db, const char *alias) : m_db(db), m_alias(alias) {}
+    ~AttachedFile()
+    {
+        if (m_bAttached)
+            DetachQuietly();
+    }
+    AttachedFile(const AttachedFile &) = delete;
+    AttachedFile &operator=(const AttachedFile &) = delete;
+
+    // The engine's code for the ATTACH (0 when attached); SQLITE_ERROR is
+    // raised, as by CQDB::ExecCommand.
+    int Attach(const CString &path)
+    {
+        CString utf8;
+        if (!CQDBUnicode::MBCSToUTF8(path, utf8))
+            RaiseQDB(-1);
+        // A name starting with "file:" would be read as a URI, which can
+        // name another file, a memory database or open flags; "./" keeps it
+        // a plain relative file name.
+        if (utf8.Left(5) == "file:")
+            utf8.Insert(0, "./");
+        CString sql;
+        sql.Format(" ATTACH DATABASE %s AS '%s'; ", qdb_embedded::SqlLiteral(utf8).GetString(), m_alias);
+        const int rc = m_db.ExecCommand(sql);
+        m_bAttached = rc == 0;
+        return rc;
+    }
+    int Detach()
+    {
+        m_bAttached = false;
+        return m_db.ExecCommand(DetachSql());
+    }
+    void DetachQuietly() noexcept
+    {
+        m_bAttached = false;
+        try {
+            m_db.ExecCommand(DetachSql());
+        } catch (CQDBException *e) {
+            e->Delete();
+        } catch (...) {
+        }
+    }
+
+    // The alias as a quoted name, to qualify a table of the attached file.
+    CString Qualified(const CString &table) const
+    {
+        CString name;
+        name.Format("'%s'.'%s'", m_alias, table.GetString());
+        return name;
+    }
+
+private:
+    CString DetachSql() const
+    {
+        CString sql;
+        sql.Format(" DETACH DATABASE '%s'; ", m_alias);
+        return sql;
+    }
+
+    CQDB &m_db;
+    const char *m_alias;
+    bool m_bAttached = false;
+};
+
+// A view's stored definition, made to create the view in the attached file.
+// The engine keeps every definition as "CREATE VIEW name ..." with any
+// schema name taken out, so the alias goes right after the two keywords; the
+// view's unqualified names then resolve inside the attached file, where its
+// tables have been copied.
+CString ViewInAttachedFile(const CString &definition, const char *alias)
+{
+    static const char kPrefix[] = "CREATE VIEW ";
+    const int nPrefix = static_cast<int>(sizeof kPrefix) - 1;
+    if (definition.Left(nPrefix).CompareNoCase(kPrefix) != 0)
+        return definition;
+    CString sql;
+    sql.Format("%s'%s'.%s", kPrefix, alias, definition.Mid(nPrefix).GetString());
+    return sql;
+}
+
+} // namespace
+
+bool CQDB::ImportDB(const CString &path)
+{
+    if (!m_bOpen || m_pDB == nullptr || !PathExists(path))
+        return false;
+    AttachedFile source(*this, kImportAlias);
+    if (source.Attach(path) != 0)
+        return false;
+
+    CString schema;
+    schema.Format(" SELECT * FROM '%s'.'sqlite_master'; ", kImportAlias);
+    std::vector<CString> copies;
+    for (const CString &name : TableNames(*this, schema)) {
+        CString drop, create;
+        drop.Format(" DROP TABLE IF EXISTS main.'%s'; ", name.GetString());
+        create.Format(" CREATE TABLE '%s' AS SELECT * FROM %s; ", name.GetString(),
+                      source.Qualified(name).GetString());
+        copies.push_back(drop);
+        copies.push_back(create);
+    }
+    if (!RunCopies(*this, copies))
+        return false;
+    return source.Detach() == 0;
+}
+
+bool CQDB::ExportDB(const CString &path)
+{
+    if (!m_bOpen || m_pDB == nullptr || path.IsEmpty())
+        return false;
+    // Linux would delete a file that is open and leave its connection writing
+    // to a file without a name, so a file the library holds open (this
+    // connection's own included) is never replaced.
+    if (qdb_host::IsHeldOpen(path.GetString()))
+        return false;
+    if (PathExists(path) && !DeleteFile(path))
+        return false;
+    {
+        CQDB target;
+        if (!target.CreateDB(path))
+            return false;
+        target.CloseDB();
+    }
+    AttachedFile target(*this, kExportAlias);
+    if (target.Attach(path) != 0)
+        return false;
+
+    // Views come after every table, so that each finds its tables in place.
+    std::vector<CString> copies, views;
+    {
+        CQDBRecordSet rs = ExecQuery(" SELECT * FROM sqlite_master; ");
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const CString type = rs.GetValueText("type");
+            const CString name = rs.GetValueText("name");
+            if (type.CompareNoCase("table") == 0 && !IsEngineTable(name)) {
+                CString copy;
+                copy.Format(" CREATE TABLE IF NOT EXISTS %s AS SELECT * FROM '%s'; ",
+                            target.Qualified(name).GetString(), name.GetString());
+                copies.push_back(copy);
+            } else if (type.CompareNoCase("view") == 0) {
+                views.push_back(ViewInAttachedFile(rs.GetValueText("sql"), kExportAlias));
+            }
+        }
+    }
+    copies.insert(copies.end(), views.begin(), views.end());
+    if (!RunCopies(*this, copies))
+        return false;
+    return target.Detach() == 0;
+}
+
+bool CQDB::MergeDB(const CString &path, bool bIntoThis)
+{
+    if (!m_bOpen || !PathExists(path))
+        return false;
+    AttachedFile other(*this, kMergeAlias);
+    // Clears an attachment of the alias that someone else left behind.
+    other.DetachQuietly();
+    try {
+        if (other.Attach(path) != 0)
+            return false;
+
+        std::vector<CString> copies;
+        if (bIntoThis) {
+            CString schema;
+            schema.Format(" SELECT * FROM '%s'.'sqlite_master'; ", kMergeAlias);
+            for (const CString &name : TableNames(*this, schema)) {
+                if (!IsExistTable(name))
+                    continue;
+                CString copy;
+                copy.Format(" INSERT INTO '%s' SELECT * FROM %s EXCEPT SELECT * FROM '%s'; ", name.GetString(),
+                            other.Qualified(name).GetString(), name.GetString());
+                copies.push_back(copy);
+            }
+        } else {
+            // The target file is asked through a connection of its own, which
+            // is closed again before the copies write to it.
+            CQDB target;
+            if (!target.OpenDB(path, false))
+                RaiseQDB(0);
+            for (const CString &name : TableNames(*this, " SELECT * FROM 'sqlite_master'; ")) {
+                if (!target.IsExistTable(name))
+                    continue;
+                CString copy;
+                copy.Format(" INSERT INTO %s SELECT * FROM '%s' EXCEPT SELECT * FROM %s; ",
+                            other.Qualified(name).GetString(), name.GetString(), other.Qualified(name).GetString());
+                copies.push_back(copy);
+            }
+        }
+        if (!RunCopies(*this, copies))
+            return false;
+    } catch (CQDBException *e) {
+        e->Delete();
+        return false;
+    }
+    other.DetachQuietly();
+    return true;
+}
+
+bool CQDB::CompactDB()
+{
+    if (!m_bOpen)
+        return false;
+    CheckDB();
+    return ExecCommand(" VACUUM; ") == 0;
+}

@@ -1,0 +1,149 @@
+#include "qdb/embedded/statement.h"
+
+#include <cstring>
+#include <string>
+
+#include <sqlite3.h>
+
+#include "embedded/raise.h"
+#include "host/text_convert.h"
+
+using qdb_embedded::CheckEngine;
+using qdb_embedded::RaiseQDB;
+
+namespace {
+
+// Bound text is converted into one buffer per thread, whose capacity is
+// reused from bind to bind: the engine copies the bytes (SQLITE_TRANSIENT),
+// so the buffer is free again as soon as the bind returns.
+std::string &ConversionBuffer()
+{
+    thread_local std::string buffer;
+    return buffer;
+}
+
+} // namespace
+
+CQDBStatement::CQDBStatement() : m_pDB(nullptr), m_pStmt(nullptr) {}
+
+CQDBStatement::CQDBStatement(sqlite3 *pDB, sqlite3_stmt *pStmt) : m_pDB(pDB), m_pStmt(pStmt) {}
+
+CQDBStatement::CQDBStatement(const CQDBStatement &src) : m_pDB(nullptr), m_pStmt(nullptr)
+{
+    CopyObject(src);
+}
+
+CQDBStatement &CQDBStatement::operator=(const CQDBStatement &src)
+{
+    if (this != &src) {
+        // A finalize failure only repeats the last execution's error, which
+        // the caller has already been given.
+        sqlite3_finalize(m_pStmt);
+        m_pStmt = nullptr;
+        CopyObject(src);
+    }
+    return *this;
+}
+
+CQDBStatement::~CQDBStatement()
+{
+    sqlite3_finalize(m_pStmt);
+}
+
+void CQDBStatement::Bind(int nIndex, const CString &strValue)
+{
+    if (m_pStmt == nullptr)
+        return;
+    const char *text = strValue.GetString();
+    if (*text == '\0') {
+        CheckEngine(sqlite3_bind_text(m_pStmt, nIndex, "", 0, SQLITE_STATIC));
+        return;
+    }
+    std::string &utf8 = ConversionBuffer();
+    if (!qdb_host::AnsiToUtf8(text, std::strlen(text), utf8))
+        RaiseQDB(-1);
+    CheckEngine(sqlite3_bind_text(m_pStmt, nIndex, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
+}
+
+void CQDBStatement::Bind(int nIndex, int nValue)
+{
+    if (m_pStmt != nullptr)
+        CheckEngine(sqlite3_bind_int(m_pStmt, nIndex, nValue));
+}
+
+void CQDBStatement::Bind(int nIndex, __int64 nValue)
+{
+    if (m_pStmt != nullptr)
+        CheckEngine(sqlite3_bind_int64(m_pStmt, nIndex, nValue));
+}
+
+void CQDBStatement::Bind(int nIndex, double dValue)
+{
+    if (m_pStmt != nullptr)
+        CheckEngine(sqlite3_bind_double(m_pStmt, nIndex, dValue));
+}
+
+void CQDBStatement::Bind(int nIndex, const void *pData, int nBytes)
+{
+    if (m_pStmt != nullptr)
+        CheckEngine(sqlite3_bind_blob(m_pStmt, nIndex, pData, nBytes, SQLITE_TRANSIENT));
+}
+
+void CQDBStatement::BindNull(int nIndex)
+{
+    if (m_pStmt != nullptr)
+        CheckEngine(sqlite3_bind_null(m_pStmt, nIndex));
+}
+
+int CQDBStatement::ExecCommand()
+{
+    if (m_pDB == nullptr || m_pStmt == nullptr)
+        return -1;
+    const int rc = sqlite3_step(m_pStmt);
+    if (rc == SQLITE_DONE) {
+        const int nChanged = sqlite3_changes(m_pDB);
+        Reset();
+        return nChanged;
+    }
+    // After a failed step the reset reports that failure and raises it; a
+    // step that produced a row resets cleanly and is raised as 100 below.
+    Reset();
+    RaiseQDB(rc);
+}
+
+CQDBRecordSet CQDBStatement::ExecQuery()
+{
+    if (m_pDB == nullptr || m_pStmt == nullptr)
+        RaiseQDB(-1);
+    const int rc = sqlite3_step(m_pStmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        sqlite3_stmt *pStmt = m_pStmt;
+        m_pStmt = nullptr;
+        return CQDBRecordSet(pStmt, rc == SQLITE_DONE);
+    }
+    Finalize();  // raises the step's failure code
+    RaiseQDB(rc); // in case finalizing did not report it
+}
+
+void CQDBStatement::Reset()
+{
+    if (m_pDB != nullptr && m_pStmt != nullptr)
+        CheckEngine(sqlite3_reset(m_pStmt));
+}
+
+void CQDBStatement::Finalize()
+{
+    if (m_pStmt == nullptr)
+        return;
+    sqlite3_stmt *pStmt = m_pStmt;
+    m_pStmt = nullptr;
+    CheckEngine(sqlite3_finalize(pStmt));
+}
+
+CQDBStatement &CQDBStatement::CopyObject(const CQDBStatement &src)
+{
+    m_pDB = src.m_pDB;
+    m_pStmt = src.m_pStmt;
+    src.m_pStmt = nullptr;
+    return *this;
+}
