@@ -5,4 +5,6 @@
 #include "qdb/embedded.h"
 #include "qdb/odbc.h"
 #include "qdb/querybuilder.h"
+#include "qdb/binding.h"
 #include "qdb/gridstore.h"
+#include "qdb/element.h"

@@ -1,0 +1,132 @@
+// Querying into the row-id snapshot and moving the cursor, which loads one
+// record at a time into the bound variables.
+#include "binding/record_loading.h"
+#include "qdb/binding/table.h"
+
+bool CQDBTable::Query()
+{
+    if (!IsDBLoaded() || m_nEditMode != 0)
+        return false;
+    if (!m_bFieldsVerified && !CheckAllFields())
+        return false;
+    CString count;
+    count.Format(" SELECT COUNT(rowid) FROM [%s] ", static_cast<const char *>(m_strTableName));
+    if (!m_strFilter.IsEmpty())
+        count += " WHERE " + m_strFilter;
+    m_nQueryRecordCount = m_db.ExecScalar(count);
+    if (m_nQueryRecordCount <= 0)
+        return false;
+
+    m_nCurRecordPos = 1;
+    m_arrRowID.RemoveAll();
+    CQDBRecordSet rs = m_db.ExecQuery(GetQuery(true, true, true));
+    for (; !rs.IsEOF(); rs.MoveNext())
+        m_arrRowID.Add(rs.GetValueInt64(0));
+    rs.Finalize();
+
+    MoveFirst();
+    if (m_pfnNotify)
+        m_pfnNotify(1);
+    return true;
+}
+
+bool CQDBTable::Move(__int64 nPos)
+{
+    if (!IsDBLoaded() || m_arrRowID.IsEmpty() || m_nEditRowID != 0 || m_nEditMode != 0)
+        return false;
+    const unsigned int target = nPos > 0 ? static_cast<unsigned int>(nPos) : 1;
+    if (m_nQueryRecordCount <= 0)
+        return false;
+    if (target > m_nQueryRecordCount) {
+        m_bEOF = true;
+        m_nCurRecordPos = static_cast<unsigned int>(m_nQueryRecordCount);
+        return false;
+    }
+    m_nCurRecordPos = target;
+    m_bEOF = false;
+    LoadRowById(GetCurRecordRowID());
+    // Move(0) loads the first record but leaves the cursor before it.
+    m_nCurRecordPos = static_cast<unsigned int>(nPos);
+    return true;
+}
+
+bool CQDBTable::MoveFirst() { return Move(1); }
+
+bool CQDBTable::MoveLast() { return Move(m_nQueryRecordCount); }
+
+bool CQDBTable::MoveNext()
+{
+    if (m_bEOF)
+        return false;
+    ++m_nCurRecordPos;
+    Move(m_nCurRecordPos);
+    return true;
+}
+
+bool CQDBTable::MovePrev()
+{
+    if (m_nCurRecordPos == 0)
+        return false;
+    --m_nCurRecordPos;
+    Move(m_nCurRecordPos);
+    return true;
+}
+
+void CQDBTable::AddRowIDCache(__int64 nRowID)
+{
+    m_arrRowID.Add(nRowID);
+    m_nQueryRecordCount = m_arrRowID.GetSize();
+}
+
+void CQDBTable::LoadRecord(CQDBRecordSet &rs) { LoadItems(rs); }
+
+void CQDBTable::LoadRowById(__int64 nRowID)
+{
+    CString sql = GetQuery(false, false, false);
+    sql.AppendFormat(" WHERE ROWID = %lld ", nRowID);
+    CQDBRecordSet rs = m_db.ExecQuery(sql);
+    // A record deleted since the query leaves the variables as they are.
+    if (!rs.IsEOF())
+        LoadItems(rs);
+    rs.Finalize();
+}
+
+bool CQDBTable::IsEOF() { return m_bEOF; }
+
+__int64 CQDBTable::GetCurRecordRowID()
+{
+    if (m_nCurRecordPos == 0 || m_nCurRecordPos > m_nQueryRecordCount ||
+        m_nCurRecordPos > static_cast<unsigned int>(m_arrRowID.GetSize()))
+        return -1;
+    return m_arrRowID[static_cast<int>(m_nCurRecordPos) - 1];
+}
+
+unsigned int CQDBTable::GetCurRecordPos() { return m_nCurRecordPos; }
+
+__int64 CQDBTable::GetQueryRecordCount() { return m_nQueryRecordCount; }
+
+CString CQDBTable::GetFieldValueText(int nIndex)
+{
+    if (!IsDBLoaded())
+        return CString();
+    CString sql;
+    sql.Format(" SELECT * FROM [%s] WHERE ROWID=%lld; ", static_cast<const char *>(m_strTableName),
+               GetCurRecordRowID());
+    CQDBRecordSet rs = m_db.ExecQuery(sql);
+    if (rs.IsEOF() || rs.GetFieldCount() < 1)
+        return CString();
+    return rs.GetValueText(nIndex);
+}
+
+CString CQDBTable::GetFieldValueText(CString strField)
+{
+    if (!IsDBLoaded())
+        return CString();
+    return GetFieldValueText(m_db.GetFieldIndex(m_strTableName, strField));
+}
+
+CString CQDBTable::GetFieldName(int nIndex) { return m_db.GetFieldName(m_strTableName, nIndex); }
+
+int CQDBTable::GetFieldIndex(CString strField) { return m_db.GetFieldIndex(m_strTableName, strField); }
+
+int CQDBTable::GetFieldCount() { return m_nFieldCount; }

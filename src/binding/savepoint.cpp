@@ -1,0 +1,58 @@
+#include "binding/savepoint.h"
+
+#include "binding/failure.h"
+#include "embedded/raise.h"
+
+namespace qdb_binding {
+
+namespace {
+
+CString Statement(const char *verb, const char *name)
+{
+    CString sql;
+    sql.Format(" %s %s; ", verb, name);
+    return sql;
+}
+
+} // namespace
+
+int ExecQuietly(CQDB &db, const CString &sql) noexcept
+{
+    int rc = 1;
+    SilencingFailures([&] { rc = db.ExecCommand(sql); });
+    return rc;
+}
+
+Savepoint::Savepoint(CQDB &db, const char *name) : m_db(db), m_name(name), m_bOpen(false)
+{
+    qdb_embedded::CheckEngine(m_db.ExecCommand(Statement("SAVEPOINT", m_name)));
+    m_bOpen = true;
+}
+
+Savepoint::~Savepoint()
+{
+    if (m_bOpen)
+        RollBack();
+}
+
+void Savepoint::Release()
+{
+    const int rc = m_db.ExecCommand(Statement("RELEASE", m_name));
+    if (rc != 0) {
+        RollBack();
+        qdb_embedded::RaiseQDB(rc);
+    }
+    m_bOpen = false;
+}
+
+void Savepoint::RollBack() noexcept
+{
+    m_bOpen = false;
+    ExecQuietly(m_db, Statement("ROLLBACK TO", m_name));
+    // Only the outermost savepoint's release commits, and only a commit can be
+    // refused here; the transaction is then ours alone, and is ended.
+    if (ExecQuietly(m_db, Statement("RELEASE", m_name)) != 0)
+        ExecQuietly(m_db, " ROLLBACK TRANSACTION; ");
+}
+
+} // namespace qdb_binding

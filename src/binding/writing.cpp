@@ -1,0 +1,281 @@
+// Writing the bound variables back: adding and editing records through
+// prepared statements, setting one column, deleting and finding records.
+#include "binding/failure.h"
+#include "binding/item_walk.h"
+#include "binding/object_payload.h"
+#include "binding/savepoint.h"
+#include "binding/sql_text.h"
+#include "embedded/raise.h"
+#include "qdb/binding/table.h"
+
+using qdb_binding::ForEachItem;
+
+namespace {
+
+// The value of an integer item, extended to 64 bits (a bool's byte without sign).
+__int64 IntegerValue(const QDBITEM &item)
+{
+    switch (item.eType) {
+    case QDBITEM_BOOL: return *static_cast<const unsigned char *>(item.pData);
+    case QDBITEM_CHAR: return *static_cast<const signed char *>(item.pData);
+    case QDBITEM_SHORT: return *static_cast<const short *>(item.pData);
+    case QDBITEM_INT:
+    case QDBITEM_LONG: return *static_cast<const int *>(item.pData);
+    default: return *static_cast<const __int64 *>(item.pData);
+    }
+}
+
+bool IsIntegerItem(QDBITEM_TYPE type) { return type >= QDBITEM_BOOL && type <= QDBITEM_INT64; }
+
+double RealValue(const QDBITEM &item)
+{
+    if (item.eType == QDBITEM_FLOAT)
+        return *static_cast<const float *>(item.pData);
+    return *static_cast<const double *>(item.pData);
+}
+
+// Binds the bytes of an object's Serialize; nothing (the parameter stays
+// NULL) when it writes none. Answers whether it bound.
+bool BindObject(CQDBStatement &statement, int index, const QDBITEM &item)
+{
+    CMemFile payload;
+    qdb_binding::StoreObject(*static_cast<CObject *>(item.pData), payload);
+    if (payload.GetLength() == 0)
+        return false;
+    statement.Bind(index, payload.GetData(), static_cast<int>(payload.GetLength()));
+    return true;
+}
+
+// Binds a blob item; an empty buffer binds a null pointer, which is SQL NULL.
+void BindBlob(CQDBStatement &statement, int index, const QDBITEM &item)
+{
+    const auto *blob = static_cast<const CQDBBlob *>(item.pData);
+    statement.Bind(index, blob->GetData(), static_cast<int>(blob->GetSize()));
+}
+
+// Binds one item to one placeholder as Update writes it; items of unknown type stay NULL.
+void BindItem(CQDBStatement &statement, int index, const QDBITEM &item)
+{
+    switch (item.eType) {
+    case QDBITEM_BOOL:
+    case QDBITEM_CHAR:
+    case QDBITEM_SHORT:
+    case QDBITEM_INT:
+    case QDBITEM_LONG:
+    case QDBITEM_INT64: statement.Bind(index, IntegerValue(item)); break;
+    case QDBITEM_FLOAT:
+    case QDBITEM_DOUBLE: statement.Bind(index, RealValue(item)); break;
+    case QDBITEM_STRING: statement.Bind(index, *static_cast<const CString *>(item.pData)); break;
+    case QDBITEM_OBJECT: BindObject(statement, index, item); break;
+    case QDBITEM_BLOB: BindBlob(statement, index, item); break;
+    default: break;
+    }
+}
+
+// The UPDATE that FullAdd runs for one REAL, object or blob column of a new record.
+CString SetColumnSql(const CString &table, const CString &column, __int64 rowid)
+{
+    CString sql;
+    sql.Format(" UPDATE [%s] SET [%s]=? WHERE ROWID=%lld; ", static_cast<const char *>(table),
+               static_cast<const char *>(column), rowid);
+    return sql;
+}
+
+} // namespace
+
+bool CQDBTable::SetAdd(bool bClear)
+{
+    if (!IsDBLoaded() || m_nEditRowID != 0 || m_nEditMode != 0)
+        return false;
+    if (bClear)
+        ClearAllDataItems();
+    m_nEditMode = 1;
+    return true;
+}
+
+bool CQDBTable::SetEdit()
+{
+    if (!IsDBLoaded() || m_nEditRowID != 0 || m_arrRowID.IsEmpty() || m_nQueryRecordCount <= 0 ||
+        m_nEditMode != 0)
+        return false;
+    m_nEditMode = 2;
+    m_nEditRowID = GetCurRecordRowID();
+    return true;
+}
+
+bool CQDBTable::Update(__int64 nRowID)
+{
+    CheckDataItems();
+    const int itemCount = m_mapItem.GetCount();
+    const __int64 rowid = nRowID == -1 ? m_nEditRowID : nRowID;
+    if (!IsDBLoaded() || m_nEditMode == 0 || !(rowid > 0 || m_nEditMode == 1))
+        return false;
+    if (m_nEditMode == 1 && itemCount < m_nFieldCount)
+        return FullAdd();
+
+    return qdb_binding::ReportingFailures([&] {
+        CString sql;
+        if (m_nEditMode == 1) {
+            // The columns are named, so a stored table holding them in another
+            // order still receives every value in its own column.
+            CString columns;
+            CString placeholders;
+            ForEachItem(m_mapItem, [&](const QDBITEM &item) {
+                const bool first = columns.IsEmpty();
+                columns += (first ? "" : ",") + item.strName;
+                placeholders += first ? "?" : ",?";
+            });
+            sql.Format(" INSERT INTO [%s](%s) VALUES(%s) ", static_cast<const char *>(m_strTableName),
+                       static_cast<const char *>(columns), static_cast<const char *>(placeholders));
+        } else if (m_nEditMode == 2) {
+            sql.Format(" UPDATE [%s] SET ", static_cast<const char *>(m_strTableName));
+            bool first = true;
+            ForEachItem(m_mapItem, [&](const QDBITEM &item) {
+                sql.AppendFormat("%c%s=?", first ? ' ' : ',', static_cast<const char *>(item.strName));
+                first = false;
+            });
+            sql.AppendFormat(" WHERE ROWID = %lld; ", rowid);
+        } else {
+            qdb_embedded::RaiseQDB(-1, "Internal error.");
+        }
+
+        CQDBStatement statement = m_db.CompilePreparedQuery(sql);
+        int placeholder = 1;
+        ForEachItem(m_mapItem, [&](const QDBITEM &item) { BindItem(statement, placeholder++, item); });
+        statement.ExecCommand();
+        if (m_pfnNotify)
+            m_pfnNotify(0);
+        if (m_nEditMode == 1) {
+            m_nEditRowID = m_db.GetLastInsertedRecordIndex();
+            AddRowIDCache(m_nEditRowID);
+            m_nCurRecordPos = static_cast<unsigned int>(m_nQueryRecordCount);
+        }
+        m_nEditRowID = 0;
+        m_nEditMode = 0;
+    });
+}
+
+bool CQDBTable::FullAdd()
+{
+    CheckDataItems();
+    if (!IsDBLoaded() || m_nEditMode != 1 || m_mapItem.GetCount() > m_nFieldCount)
+        return false;
+
+    __int64 rowid = 0;
+    bool added = false;
+    qdb_binding::ReportingFailures([&] {
+        CString columns;
+        CString values;
+        ForEachItem(m_mapItem, [&](const QDBITEM &item) {
+            if (!IsIntegerItem(item.eType) && item.eType != QDBITEM_STRING)
+                return;
+            const char separator = columns.IsEmpty() ? ' ' : ',';
+            columns.AppendFormat("%c%s", separator, static_cast<const char *>(item.strName));
+            if (item.eType != QDBITEM_STRING) {
+                values.AppendFormat("%c%lld", separator, IntegerValue(item));
+                return;
+            }
+            CString utf8;
+            const auto &text = *static_cast<const CString *>(item.pData);
+            if (!text.IsEmpty() && !CQDBUnicode::MBCSToUTF8(text, utf8))
+                qdb_embedded::RaiseQDB(-1, "Data item (Text) conversion error! (ANSI to UTF8)");
+            values += separator + qdb_binding::QuotedLiteral(utf8);
+        });
+        CString insert;
+        insert.Format(" INSERT INTO [%s] (%s) VALUES (%s)", static_cast<const char *>(m_strTableName),
+                      static_cast<const char *>(columns), static_cast<const char *>(values));
+
+        // The insert and the column updates make one record or none, so a
+        // failure part-way leaves nothing behind and a retry adds it once.
+        qdb_binding::Savepoint savepoint(m_db, "QDB_FULL_ADD");
+        if (m_db.ExecCommand(insert) != 0)
+            return;
+        rowid = m_db.GetLastInsertedRecordIndex();
+        m_nEditRowID = rowid;
+        if (rowid == 0)
+            return;
+        ForEachItem(m_mapItem, [&](const QDBITEM &item) {
+            const bool real = item.eType == QDBITEM_FLOAT || item.eType == QDBITEM_DOUBLE;
+            const bool blob = item.eType == QDBITEM_BLOB && static_cast<const CQDBBlob *>(item.pData)->GetSize() != 0;
+            if (!real && !blob && item.eType != QDBITEM_OBJECT)
+                return;
+            CQDBStatement statement = m_db.CompilePreparedQuery(SetColumnSql(m_strTableName, item.strName, rowid));
+            if (real)
+                statement.Bind(1, RealValue(item));
+            else if (blob)
+                BindBlob(statement, 1, item);
+            else if (!BindObject(statement, 1, item))
+                return;
+            statement.ExecCommand();
+        });
+        savepoint.Release();
+        added = true;
+    });
+    if (!added) {
+        m_nEditRowID = 0;
+        return false;
+    }
+    AddRowIDCache(rowid);
+    m_nEditRowID = 0;
+    m_nCurRecordPos = static_cast<unsigned int>(m_nQueryRecordCount);
+    m_nEditMode = 0;
+    return true;
+}
+
+bool CQDBTable::UpdateFieldDirect(__int64 nRowID, const CString &strField, const CString &strValue)
+{
+    CString utf8;
+    if (!CQDBUnicode::MBCSToUTF8(strValue, utf8))
+        utf8.Empty();
+    CString sql;
+    sql.Format(" UPDATE [%s] SET %s=%s WHERE ROWID=%lld; ", static_cast<const char *>(m_strTableName),
+               static_cast<const char *>(strField), static_cast<const char *>(qdb_binding::QuotedLiteral(utf8)),
+               nRowID);
+    return m_db.ExecCommand(sql) == 0;
+}
+
+bool CQDBTable::Delete()
+{
+    // Deleting is part of editing: it takes the record at the cursor, entered with SetEdit.
+    if (!IsDBLoaded() || m_nEditMode != 2 || m_nCurRecordPos > m_nQueryRecordCount)
+        return false;
+    CString sql;
+    sql.Format(" DELETE FROM [%s] WHERE ROWID=%lld; ", static_cast<const char *>(m_strTableName),
+               GetCurRecordRowID());
+    return m_db.ExecCommand(sql) == 0;
+}
+
+bool CQDBTable::DeleteAll(CString strWhere)
+{
+    if (strWhere.IsEmpty())
+        strWhere = m_strFilter;
+    if (!IsDBLoaded() || m_nEditMode != 2)
+        return false;
+    CString sql;
+    sql.Format(" DELETE FROM [%s] ", static_cast<const char *>(m_strTableName));
+    if (!strWhere.IsEmpty())
+        sql += " WHERE " + strWhere;
+    return m_db.ExecCommand(sql) == 0;
+}
+
+bool CQDBTable::FindRecords(const CString &strWhere, CArray<__int64, __int64> &arrRowID)
+{
+    if (strWhere.IsEmpty())
+        return false;
+    arrRowID.RemoveAll();
+    CString sql;
+    sql.Format(" SELECT ROWID FROM [%s] WHERE %s; ", static_cast<const char *>(m_strTableName),
+               static_cast<const char *>(strWhere));
+    qdb_binding::SilencingFailures([&] {
+        CQDBRecordSet rs = m_db.ExecQuery(sql);
+        for (; !rs.IsEOF(); rs.MoveNext())
+            arrRowID.Add(rs.GetValueInt64(0));
+    });
+    return arrRowID.GetSize() > 0;
+}
+
+bool CQDBTable::IsExistRecord(const CString &strWhere)
+{
+    CArray<__int64, __int64> found;
+    return FindRecords(strWhere, found);
+}

@@ -1,0 +1,183 @@
+// Schema reconciliation: the stored table matched against the items, and the
+// rebuild in one transaction that keeps common data and row ids.
+#include "binding_fixture.h"
+
+namespace {
+
+using bindingtest::BoundTable;
+using bindingtest::Raised;
+using bindingtest::RawDb;
+
+// A file holding table T made by someone else (columns and rows given as SQL),
+// opened by a table binding items A, B and, when asked, D. Walk order: D, A, B.
+class ReconcileTest : public ::testing::Test {
+protected:
+    void Store(const std::string &sql)
+    {
+        ASSERT_TRUE(table.LoadDB(path.c_str(), true, true));
+        ASSERT_EQ(SQLITE_OK, raw->Exec(sql));
+        table.GetQDB()->SetTimeout(0);
+    }
+
+    void Bind(bool withD)
+    {
+        table.RegisterDataItem("A", QDBITEM_INT, &a);
+        table.RegisterDataItem("B", QDBITEM_STRING, &b);
+        if (withD)
+            table.RegisterDataItem("D", QDBITEM_DOUBLE, &d);
+    }
+
+    qdbtest::TempDir dir;
+    std::string path = dir.file("reconcile.qdb");
+    BoundTable table;
+    std::unique_ptr<RawDb> raw = [this] {
+        BoundTable creator;
+        EXPECT_TRUE(creator.LoadDB(path.c_str(), true, true));
+        return std::make_unique<RawDb>(path);
+    }();
+    int a = 0;
+    CString b;
+    double d = 0;
+};
+
+TEST_F(ReconcileTest, NoRebuildWhenEveryItemHasAColumn)
+{
+    Store("CREATE TABLE T(a, b, X); INSERT INTO T VALUES(1, 'one', 'x');");
+    table.RegisterTable("T");
+    Bind(false);
+    const std::string before = raw->Value("SELECT sql FROM sqlite_master WHERE name = 'T'");
+
+    EXPECT_TRUE(table.CheckAllFields());
+    EXPECT_TRUE(table.m_bFieldsVerified);
+    EXPECT_EQ(3, table.GetFieldCount());
+    EXPECT_EQ(0, table.Item("A").nFieldIndex);
+    EXPECT_EQ(1, table.Item("B").nFieldIndex);
+    EXPECT_EQ(before, raw->Value("SELECT sql FROM sqlite_master WHERE name = 'T'"));
+    EXPECT_EQ("x", raw->Value("SELECT X FROM T"));
+}
+
+TEST_F(ReconcileTest, AMissingTableIsCreatedTyped)
+{
+    Store("");
+    table.RegisterTable("T");
+    Bind(true);
+    EXPECT_TRUE(table.CheckAllFields());
+    EXPECT_TRUE(table.m_bFieldsVerified);
+    EXPECT_EQ((std::vector<RawDb::Row>{{"D", "REAL"}, {"A", "INTEGER"}, {"B", "TEXT"}}),
+              raw->Rows("SELECT name, type FROM pragma_table_info('T')"));
+}
+
+TEST_F(ReconcileTest, ARebuildKeepsCommonDataAndRowIdsAndDropsTheRest)
+{
+    Store("CREATE TABLE T(A, X, B);"
+          "INSERT INTO T(ROWID, A, X, B) VALUES(5, 1, 'gone', 'one'), (9, 2, 'gone', 'two');");
+    table.RegisterTable("T");
+    Bind(true);
+
+    EXPECT_TRUE(table.CheckAllFields());
+    EXPECT_FALSE(table.m_bFieldsVerified) << "the next run confirms the rebuilt table";
+    EXPECT_EQ((std::vector<RawDb::Row>{{"D", ""}, {"A", ""}, {"B", ""}}),
+              raw->Rows("SELECT name, type FROM pragma_table_info('T')"));
+    EXPECT_EQ((std::vector<RawDb::Row>{{"5", "<null>", "1", "one"}, {"9", "<null>", "2", "two"}}),
+              raw->Rows("SELECT ROWID, D, A, B FROM T ORDER BY ROWID"));
+    EXPECT_EQ("0", raw->Value("SELECT COUNT(*) FROM sqlite_temp_master"));
+    EXPECT_EQ(3, table.GetFieldCount());
+    EXPECT_EQ(0, table.Item("D").nFieldIndex);
+    EXPECT_EQ(1, table.Item("A").nFieldIndex);
+    EXPECT_EQ(2, table.Item("B").nFieldIndex);
+
+    const std::string rebuilt = raw->Value("SELECT sql FROM sqlite_master WHERE name = 'T'");
+    EXPECT_TRUE(table.CheckAllFields());
+    EXPECT_TRUE(table.m_bFieldsVerified);
+    EXPECT_EQ(rebuilt, raw->Value("SELECT sql FROM sqlite_master WHERE name = 'T'"));
+}
+
+TEST_F(ReconcileTest, QueryAfterARebuildLoadsTheKeptRecord)
+{
+    Store("CREATE TABLE T(B, A); INSERT INTO T(ROWID, B, A) VALUES(42, 'kept', 3);");
+    table.RegisterTable("T");
+    Bind(true);
+    d = 9.5;
+    ASSERT_TRUE(table.Query());
+    EXPECT_EQ(42, table.GetCurRecordRowID());
+    EXPECT_EQ(3, a);
+    EXPECT_EQ("kept", std::string(b));
+    EXPECT_EQ(0.0, d);
+}
+
+// A rebuild that fails for real leaves the table exactly as it was, and the
+// connection with nothing pending.
+struct FailureCase {
+    const char *title;
+    const char *stored; // T's columns and rows
+    const char *blocker; // run on a second connection, held during the rebuild
+};
+
+class RebuildFailureTest : public ReconcileTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RebuildFailureTest, RollsBackAndAnswersFalse)
+{
+    Store(GetParam().stored);
+    table.RegisterTable("T");
+    Bind(true);
+    const std::string schema = raw->Value("SELECT sql FROM sqlite_master WHERE name = 'T'");
+    const auto rows = raw->Rows("SELECT ROWID, * FROM T");
+    RawDb blocker(path);
+    ASSERT_EQ(SQLITE_OK, blocker.Exec(GetParam().blocker));
+
+    EXPECT_FALSE(table.CheckAllFields());
+    EXPECT_FALSE(table.Query());
+    ASSERT_EQ(SQLITE_OK, blocker.Exec("COMMIT"));
+
+    EXPECT_EQ(schema, raw->Value("SELECT sql FROM sqlite_master WHERE name = 'T'"));
+    EXPECT_EQ(rows, raw->Rows("SELECT ROWID, * FROM T"));
+    EXPECT_EQ(0, table.GetQDB()->ExecCommand(" CREATE TABLE LATER(X); "));
+    EXPECT_EQ("1", raw->Value("SELECT COUNT(*) FROM sqlite_master WHERE name = 'LATER'"))
+        << "a later write of the connection is committed, not left pending";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reconcile, RebuildFailureTest,
+    ::testing::Values(
+        // A reader keeps the commit from happening (the engine answers busy).
+        FailureCase{"CommitRefused", "CREATE TABLE T(A, B); INSERT INTO T VALUES(1, 'one');",
+                    "BEGIN; SELECT * FROM T;"},
+        // A writer keeps the rebuild from dropping the table.
+        FailureCase{"WriteLocked", "CREATE TABLE T(A, B); INSERT INTO T VALUES(1, 'one');", "BEGIN IMMEDIATE;"},
+        // Nothing to copy back: no item has a stored column.
+        FailureCase{"NoCommonColumn", "CREATE TABLE T(P, Q); INSERT INTO T VALUES(1, 2);", "BEGIN;"}),
+    [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.title); });
+
+TEST_F(ReconcileTest, AFilterNamingAColumnToBeAddedRaisesBeforeAnyChange)
+{
+    Store("CREATE TABLE T(A, B); INSERT INTO T VALUES(1, 'one');");
+    table.RegisterTable("T");
+    Bind(true);
+    table.SetFilterQuery("D > 0");
+    EXPECT_EQ(1, Raised([&] { table.CheckAllFields(); }).first);
+    EXPECT_EQ(1, Raised([&] { table.Query(); }).first);
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), raw->Columns("T"));
+}
+
+TEST_F(ReconcileTest, TheCallersOpenTransactionIsLeftToTheCaller)
+{
+    Store("CREATE TABLE T(A, B); CREATE TABLE OTHER(V);");
+    table.RegisterTable("T");
+    Bind(true);
+    ASSERT_EQ(0, table.GetQDB()->ExecCommand(" BEGIN; "));
+    ASSERT_EQ(0, table.GetQDB()->ExecCommand(" INSERT INTO OTHER VALUES(1); "));
+
+    EXPECT_FALSE(table.CheckAllFields()) << "the rebuild cannot begin its own transaction";
+    EXPECT_EQ(0, table.GetQDB()->ExecCommand(" COMMIT; "));
+    EXPECT_EQ("1", raw->Value("SELECT V FROM OTHER"));
+}
+
+TEST_F(ReconcileTest, ClosedOrEmptyRegistry)
+{
+    EXPECT_FALSE(table.CheckAllFields());
+    Store("CREATE TABLE T(A);");
+    table.RegisterTable("T");
+    EXPECT_EQ(-1, Raised([&] { table.CheckAllFields(); }).first);
+}
+
+} // namespace
