@@ -7,4 +7,3 @@
 #include "qdb/querybuilder.h"
 #include "qdb/binding.h"
 #include "qdb/gridstore.h"
-#include "qdb/element.h"
