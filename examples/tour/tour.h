@@ -10,3 +10,6 @@ void Step(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void Chapter(const char *title);
 
 } // namespace tour
+
+// Embedded database files: a table written with SQL and read back through a cursor.
+bool TourEmbedded(const std::string &folder);

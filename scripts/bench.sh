@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in build-bench and runs every one of them: five
+# repetitions in random interleaving, then prints the median of each case and,
+# for each pair <Case>_qdb / <Case>_raw (same arguments), the ratio of their
+# medians (library time / raw time; 1.00 means as fast as the raw C API).
+# Extra arguments go to every benchmark executable (e.g. --benchmark_filter=Scan).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+QDB_BUILD_TYPE=Release "$root/scripts/build.sh" "$build" -DQDB_BUILD_BENCHMARKS=ON \
+  -DQDB_BUILD_TESTS=OFF -DQDB_BUILD_EXAMPLES=OFF
+
+results=$(mktemp /tmp/qdb-bench-XXXXXX.csv)
+trap 'rm -f "$results"' EXIT
+status=0
+for exe in "$build"/bench/bench_*; do
+  [ -x "$exe" ] || continue
+  echo "== $(basename "$exe")"
+  if ! "$exe" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+      --benchmark_report_aggregates_only=true \
+      --benchmark_out="$results" --benchmark_out_format=csv "$@"; then
+    status=1
+    continue
+  fi
+  # CSV columns: name, iterations, real_time, cpu_time, time_unit, ...
+  awk -F, '
+    function ns(t, unit) { return unit == "s" ? t * 1e9 : unit == "ms" ? t * 1e6 : unit == "us" ? t * 1e3 : t }
+    /_median"/ {
+      name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
+      median[name] = ns($3, $5); unit[name] = $5; shown[name] = $3
+      order[++n] = name
+    }
+    END {
+      printf "%-48s %14s\n", "median (real time)", ""
+      for (i = 1; i <= n; i++) printf "  %-46s %12.3f %s\n", order[i], shown[order[i]], unit[order[i]]
+      printf "%-48s\n", "ratio library / raw"
+      for (i = 1; i <= n; i++) {
+        lib = order[i]
+        if (lib !~ /_qdb(\/|$)/) continue
+        raw = lib; sub(/_qdb/, "_raw", raw)
+        if (raw in median && median[raw] > 0) printf "  %-46s %12.2f\n", lib, median[lib] / median[raw]
+      }
+    }' "$results"
+done
+exit $status
