@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "qdb/host/codepage.h"
 
@@ -57,16 +56,41 @@ void AppendFormatted(std::string &target, const char *format, va_list args)
     target.resize(start + static_cast<size_t>(needed));
 }
 
+// Letter case is ASCII only, whatever the process locale: the framework
+// changes single-byte letters and leaves double-byte characters alone.
+unsigned char UpperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
+unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+// A lead byte with a trail byte after it starts a double-byte character.
+bool StartsDoubleByte(const unsigned char *p) { return *p >= 0x80 && IsDBCSLeadByte(*p) && p[1] != '\0'; }
+
 template <typename Change> void ChangeSingleByteLetters(std::string &text, Change change)
 {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x80 && IsDBCSLeadByte(byte) && i + 1 < text.size()) {
-            ++i;
-            continue;
-        }
-        if (byte < 0x80)
-            text[i] = static_cast<char>(change(byte));
+    auto *p = reinterpret_cast<unsigned char *>(&text[0]);
+    for (const auto *end = p + text.size(); p < end; ++p) {
+        if (StartsDoubleByte(p))
+            ++p; // the trail byte may look like an ASCII letter
+        else
+            *p = change(*p);
+    }
+}
+
+// Double-byte characters compare exactly, single-byte letters without case.
+int CompareIgnoringCase(const char *a, const char *b)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(a);
+    const auto *q = reinterpret_cast<const unsigned char *>(b);
+    for (;;) {
+        const bool wideP = StartsDoubleByte(p);
+        const bool wideQ = StartsDoubleByte(q);
+        const unsigned cp = wideP ? (p[0] << 8 | p[1]) : LowerAscii(*p);
+        const unsigned cq = wideQ ? (q[0] << 8 | q[1]) : LowerAscii(*q);
+        if (cp != cq)
+            return cp < cq ? -1 : 1;
+        if (cp == 0)
+            return 0;
+        p += wideP ? 2 : 1;
+        q += wideQ ? 2 : 1;
     }
 }
 
@@ -114,11 +138,11 @@ CString &CString::operator+=(const char *psz)
 
 int CString::Compare(const char *psz) const { return std::strcmp(m_str.c_str(), psz ? psz : ""); }
 
-int CString::CompareNoCase(const char *psz) const { return strcasecmp(m_str.c_str(), psz ? psz : ""); }
+int CString::CompareNoCase(const char *psz) const { return CompareIgnoringCase(m_str.c_str(), psz ? psz : ""); }
 
-void CString::MakeUpper() { ChangeSingleByteLetters(m_str, [](unsigned char c) { return std::toupper(c); }); }
+void CString::MakeUpper() { ChangeSingleByteLetters(m_str, UpperAscii); }
 
-void CString::MakeLower() { ChangeSingleByteLetters(m_str, [](unsigned char c) { return std::tolower(c); }); }
+void CString::MakeLower() { ChangeSingleByteLetters(m_str, LowerAscii); }
 
 void CString::MakeReverse() { m_str.assign(m_str.rbegin(), m_str.rend()); }
 
@@ -139,10 +163,13 @@ void CString::FormatV(const char *pszFormat, va_list args)
 
 void CString::AppendFormat(const char *pszFormat, ...)
 {
+    // Formatted apart first: an argument may point into this string.
+    std::string formatted;
     va_list args;
     va_start(args, pszFormat);
-    AppendFormatted(m_str, pszFormat, args);
+    AppendFormatted(formatted, pszFormat, args);
     va_end(args);
+    m_str += formatted;
 }
 
 void CString::TrimLeft()
