@@ -1,0 +1,141 @@
+// The cell matrix: growth, shrink, inserting rows and access outside it.
+
+#include <set>
+
+#include "store_fixture.h"
+
+namespace {
+
+using gridtest::CellsOf;
+using gridtest::Rows;
+
+// Fills every cell with "r,c".
+void Label(CDBControl &control)
+{
+    for (int row = 0; row < control.GetRowCount(); ++row)
+        for (int col = 0; col < control.GetColumnCount(); ++col)
+            control.SetStringData(row, col, (std::to_string(row) + "," + std::to_string(col)).c_str());
+}
+
+// Every cell of the matrix exists and is a cell of its own.
+void ExpectEveryCellOwn(const CDBControl &control)
+{
+    std::set<const CStringDB *> seen;
+    for (int row = 0; row < control.GetRowCount(); ++row)
+        for (int col = 0; col < control.GetColumnCount(); ++col) {
+            const CStringDB *cell = control.GetStringDB(row, col);
+            ASSERT_NE(cell, nullptr) << row << "," << col;
+            EXPECT_TRUE(seen.insert(cell).second) << row << "," << col;
+        }
+}
+
+TEST(CellMatrix, GrowingRowsKeepsTextsAndAddsEmptyCells)
+{
+    CDBControl control;
+    control.SetColumnCount(2);
+    control.SetRowCount(2);
+    Label(control);
+    EXPECT_EQ(control.SetRowCount(5), TRUE);
+    EXPECT_EQ(CellsOf(control), (Rows{{"0,0", "0,1"}, {"1,0", "1,1"}, {"", ""}, {"", ""}, {"", ""}}));
+    ExpectEveryCellOwn(control);
+
+    control.SetRowCount(1);
+    EXPECT_EQ(CellsOf(control), (Rows{{"0,0", "0,1"}}));
+}
+
+TEST(CellMatrix, ShrinkingColumnsLosesTheirTextsAndGrowingBackGivesEmptyCells)
+{
+    CDBControl control;
+    control.SetRowCount(2);
+    control.SetColumnCount(4);
+    Label(control);
+    control.SetColumnCount(2);
+    EXPECT_EQ(CellsOf(control), (Rows{{"0,0", "0,1"}, {"1,0", "1,1"}}));
+    control.SetColumnCount(4);
+    EXPECT_EQ(CellsOf(control), (Rows{{"0,0", "0,1", "", ""}, {"1,0", "1,1", "", ""}}));
+    ExpectEveryCellOwn(control);
+}
+
+TEST(CellMatrix, ZeroRowsKeepsTheColumnsButDeleteAllItemsClearsBoth)
+{
+    CDBControl control;
+    control.SetRowCount(3);
+    control.SetColumnCount(3);
+    control.SetRowCount(0);
+    EXPECT_EQ(control.GetRowCount(), 0);
+    EXPECT_EQ(control.GetColumnCount(), 3);
+
+    control.SetRowCount(2);
+    EXPECT_EQ(control.DeleteAllItems(), TRUE);
+    EXPECT_EQ(control.GetRowCount(), 0);
+    EXPECT_EQ(control.GetColumnCount(), 0);
+    EXPECT_EQ(control.GetStringDB(0, 0), nullptr);
+}
+
+TEST(CellMatrix, NegativeCountsCountAsZero)
+{
+    CDBControl control;
+    control.SetRowCount(2);
+    control.SetColumnCount(2);
+    EXPECT_EQ(control.SetColumnCount(-3), TRUE);
+    EXPECT_EQ(control.GetColumnCount(), 0);
+    EXPECT_EQ(control.SetRowCount(-1), TRUE);
+    EXPECT_EQ(control.GetRowCount(), 0);
+}
+
+TEST(CellMatrix, InsertRowBeforeAnExistingRowMovesTheFollowingRowsDown)
+{
+    CDBControl control;
+    control.SetColumnCount(1);
+    control.SetRowCount(5);
+    Label(control);
+    EXPECT_EQ(control.InsertRow(2), 2);
+    EXPECT_EQ(CellsOf(control), (Rows{{"0,0"}, {"1,0"}, {""}, {"2,0"}, {"3,0"}, {"4,0"}}));
+    ExpectEveryCellOwn(control);
+}
+
+TEST(CellMatrix, InsertRowRefusesAnIndexThatIsNotAnExistingRow)
+{
+    CDBControl control;
+    EXPECT_EQ(control.InsertRow(0), -1);
+    EXPECT_EQ(control.GetRowCount(), 0);
+    EXPECT_EQ(control.GetColumnCount(), 0);
+
+    control.SetColumnCount(2);
+    control.SetRowCount(3);
+    EXPECT_EQ(control.InsertRow(3), -1);
+    EXPECT_EQ(control.GetRowCount(), 3);
+}
+
+TEST(CellMatrix, AppendingGivesAControlWithoutColumnsOneColumn)
+{
+    CDBControl control;
+    EXPECT_EQ(control.InsertRow(-1), 0);
+    EXPECT_EQ(CellsOf(control), (Rows{{""}}));
+
+    control.SetColumnCount(2);
+    control.SetStringData(0, 1, "kept");
+    EXPECT_EQ(control.InsertRow(-5), 1);
+    EXPECT_EQ(CellsOf(control), (Rows{{"", "kept"}, {"", ""}}));
+    ExpectEveryCellOwn(control);
+}
+
+TEST(CellMatrix, AccessOutsideTheMatrixReadsEmptyAndChangesNothing)
+{
+    CDBControl control;
+    control.SetRowCount(2);
+    control.SetColumnCount(3);
+    Label(control);
+    const Rows before = CellsOf(control);
+    const struct {
+        int row, col;
+    } outside[] = {{-1, 0}, {0, -1}, {2, 0}, {0, 3}, {2, 3}, {-1, -1}, {1000000, 0}};
+    for (const auto &at : outside) {
+        EXPECT_EQ(control.GetStringDB(at.row, at.col), nullptr) << at.row << "," << at.col;
+        EXPECT_EQ(control.GetStringData(at.row, at.col), "") << at.row << "," << at.col;
+        control.SetStringData(at.row, at.col, "changed");
+    }
+    EXPECT_EQ(CellsOf(control), before);
+}
+
+} // namespace

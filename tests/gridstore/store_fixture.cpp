@@ -1,0 +1,95 @@
+#include "store_fixture.h"
+
+#include <iconv.h>
+
+#include <stdexcept>
+
+namespace gridtest {
+
+std::string InCodePage(const std::string &utf8, UINT codePage)
+{
+    if (codePage == CP_UTF8)
+        return utf8;
+    iconv_t cd = iconv_open(codePage == 949 ? "CP949" : "", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("iconv cannot convert to the code page");
+    std::string out(utf8.size() * 2 + 4, '\0');
+    char *in = const_cast<char *>(utf8.data());
+    size_t inLeft = utf8.size();
+    char *outPtr = out.data();
+    size_t outLeft = out.size();
+    const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<size_t>(-1))
+        throw std::runtime_error("text not convertible");
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+RawDb::RawDb(const std::string &path)
+{
+    const int code = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code != SQLITE_OK)
+        throw std::runtime_error("cannot open " + path + ": " + sqlite3_errmsg(m_db));
+}
+
+RawDb::~RawDb() { sqlite3_close(m_db); }
+
+void RawDb::Exec(const std::string &sql)
+{
+    char *message = nullptr;
+    const int code = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
+    const std::string text = message ? message : "";
+    sqlite3_free(message);
+    if (code != SQLITE_OK)
+        throw std::runtime_error(sql + ": " + text);
+}
+
+Rows RawDb::Query(const std::string &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sql + ": " + sqlite3_errmsg(m_db));
+    Rows rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int col = 0; col < sqlite3_column_count(statement); ++col) {
+            const unsigned char *text = sqlite3_column_text(statement, col);
+            row.emplace_back(text ? reinterpret_cast<const char *>(text) : "<null>");
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+Rows CellsOf(const CDBControl &control)
+{
+    Rows rows;
+    for (long row = 0; row < control.GetRowCount(); ++row) {
+        std::vector<std::string> texts;
+        for (long col = 0; col < control.GetColumnCount(); ++col)
+            texts.push_back(control.GetStringData(static_cast<int>(row), static_cast<int>(col)).str());
+        rows.push_back(std::move(texts));
+    }
+    return rows;
+}
+
+std::vector<std::string> FieldNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < CDBControl::m_szFieldNameArray.GetSize(); ++i)
+        names.push_back(CDBControl::m_szFieldNameArray.GetAt(i).str());
+    return names;
+}
+
+StoreTest::StoreTest() : m_path(m_dir.file("store.qdb"))
+{
+    RawDb db(m_path);
+    db.Exec("CREATE TABLE people(name TEXT, age INTEGER);"
+            "INSERT INTO people VALUES('Kim', 30), ('Lee', 25), ('O''Brien', 41), ('Park', 35);");
+}
+
+void StoreTest::Open() { ASSERT_EQ(m_store.OpenDBFile(m_path.c_str()), SQLITE_OK); }
+
+} // namespace gridtest

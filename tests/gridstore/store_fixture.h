@@ -1,0 +1,60 @@
+#pragma once
+
+// Shared pieces of the grid-table store tests: a database file in a temporary
+// folder read back through the raw engine, recorded message boxes, and texts
+// converted to a code page independently of the library (iconv).
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <qdb/qdb.h>
+
+#include "support/test_support.h"
+
+namespace gridtest {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// The UTF-8 text in code page 949 or 65001, through iconv.
+std::string InCodePage(const std::string &utf8, UINT codePage);
+
+// A second, independent connection to a database file (UTF-8 path).
+class RawDb {
+public:
+    explicit RawDb(const std::string &path);
+    ~RawDb();
+    RawDb(const RawDb &) = delete;
+    RawDb &operator=(const RawDb &) = delete;
+
+    void Exec(const std::string &sql);
+    // Every row of the query, NULL read as "<null>".
+    Rows Query(const std::string &sql);
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// The texts of a control's matrix, row by row.
+Rows CellsOf(const CDBControl &control);
+// The class-wide field names as plain strings.
+std::vector<std::string> FieldNames();
+
+// A store opened on a fresh file holding people(name TEXT, age INTEGER) with
+// Kim 30, Lee 25, O'Brien 41, Park 35, with message boxes recorded.
+class StoreTest : public testing::Test {
+protected:
+    StoreTest();
+
+    // Opens the store on the file; fails the test when it cannot.
+    void Open();
+
+    qdbtest::TempDir m_dir;
+    std::string m_path;
+    qdbtest::MessageBoxRecorder m_boxes;
+    CDBControl m_store;
+};
+
+} // namespace gridtest
