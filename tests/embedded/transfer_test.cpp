@@ -1,0 +1,346 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <qdb/qdb.h>
+
+#include "embedded_test_support.h"
+#include "support/test_support.h"
+
+using qdbtest::Raises;
+using qdbtest::RawDb;
+
+namespace {
+
+// Reads a database file back through the raw engine.
+class FileCheck {
+public:
+    explicit FileCheck(const std::string &path) : m_raw(path, SQLITE_OPEN_READWRITE) {}
+
+    long long Rows(const std::string &table) { return m_raw.Scalar("SELECT COUNT(*) FROM \"" + table + "\""); }
+    long long Count(const std::string &type, const std::string &name)
+    {
+        return m_raw.Scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = '" + type + "' AND name = '" + name + "'");
+    }
+    long long Objects(const std::string &type)
+    {
+        return m_raw.Scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = '" + type + "'");
+    }
+    // The column names of a table, joined by ",".
+    std::string Columns(const std::string &table)
+    {
+        return Text("SELECT group_concat(name, ',') FROM pragma_table_info('" + table + "')");
+    }
+    std::string Integrity() { return Text("PRAGMA integrity_check"); }
+    std::string Text(const std::string &sql)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        std::string text = "<none>";
+        if (sqlite3_prepare_v2(m_raw.get(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+            text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        return text;
+    }
+    int Exec(const std::string &sql) { return m_raw.Exec(sql); }
+
+private:
+    RawDb m_raw;
+};
+
+// Makes a database file from SQL through the raw engine.
+void MakeFile(const std::string &path, const std::string &sql)
+{
+    RawDb raw(path);
+    ASSERT_EQ(SQLITE_OK, raw.Exec(sql)) << sqlite3_errmsg(raw.get());
+}
+
+class TransferTest : public ::testing::Test {
+protected:
+    void Open(const std::string &sql)
+    {
+        MakeFile(m_main, sql);
+        ASSERT_TRUE(m_db.OpenDB(m_main.c_str(), false));
+    }
+
+    qdbtest::TempDir m_dir;
+    std::string m_main = m_dir.file("main.db");
+    std::string m_other = m_dir.file("other.db");
+    CQDB m_db;
+};
+
+TEST_F(TransferTest, ImportReplacesTablesAndAddsNewOnes)
+{
+    Open("CREATE TABLE A(x, y, z); INSERT INTO A VALUES (1, 2, 3); CREATE TABLE Kept(k); INSERT INTO Kept VALUES (1);");
+    MakeFile(m_other, "CREATE TABLE A(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO A(name) VALUES ('a'), ('b'), ('c');"
+                      "CREATE TABLE B(v); INSERT INTO B VALUES (1), (2);");
+
+    ASSERT_TRUE(m_db.ImportDB(m_other.c_str()));
+    // A second import reuses the alias, so the first one detached it.
+    ASSERT_TRUE(m_db.ImportDB(m_other.c_str()));
+
+    FileCheck target(m_main);
+    EXPECT_EQ("id,name", target.Columns("A"));
+    EXPECT_EQ(3, target.Rows("A"));
+    EXPECT_EQ("b", target.Text("SELECT name FROM A WHERE id = 2"));
+    EXPECT_EQ(2, target.Rows("B"));
+    EXPECT_EQ(1, target.Rows("Kept"));
+    EXPECT_EQ("ok", target.Integrity());
+
+    FileCheck source(m_other);
+    EXPECT_EQ("id,name", source.Columns("A"));
+    EXPECT_EQ(3, source.Rows("A"));
+    EXPECT_EQ(2, source.Rows("B"));
+    EXPECT_EQ("ok", source.Integrity());
+}
+
+TEST_F(TransferTest, ExportReplacesAnExistingFile)
+{
+    Open("CREATE TABLE A(id INTEGER PRIMARY KEY, v TEXT UNIQUE); INSERT INTO A(v) VALUES ('x'), ('y');"
+         "CREATE INDEX AV ON A(v); CREATE TABLE B(w); INSERT INTO B VALUES (1), (2), (3);"
+         "CREATE TRIGGER BT AFTER INSERT ON B BEGIN SELECT 1; END;");
+    MakeFile(m_other, "CREATE TABLE Old(o); INSERT INTO Old VALUES (1);");
+
+    ASSERT_TRUE(m_db.ExportDB(m_other.c_str()));
+
+    FileCheck exported(m_other);
+    EXPECT_EQ(0, exported.Count("table", "Old"));
+    EXPECT_EQ(2, exported.Objects("table"));
+    EXPECT_EQ(2, exported.Rows("A"));
+    EXPECT_EQ(3, exported.Rows("B"));
+    EXPECT_EQ("id,v", exported.Columns("A"));
+    EXPECT_EQ(0, exported.Objects("index")) << "only rows are copied";
+    EXPECT_EQ(0, exported.Objects("trigger"));
+    EXPECT_EQ("ok", exported.Integrity());
+    EXPECT_EQ(2, FileCheck(m_main).Rows("A"));
+}
+
+TEST_F(TransferTest, ExportWritesPathsWithQuotesAndInTheCodePage)
+{
+    Open("CREATE TABLE A(v); INSERT INTO A VALUES (1);");
+    const std::string quoted = m_dir.file("it's here.db");
+    ASSERT_TRUE(m_db.ExportDB(quoted.c_str()));
+    EXPECT_EQ(1, FileCheck(quoted).Rows("A"));
+
+    qdbtest::CodePageScope codePage(949);
+    const std::string ansi = m_dir.file("\xC7\xD1\xB1\xDB.db"); // 한글 in code page 949
+    ASSERT_TRUE(m_db.ExportDB(ansi.c_str()));
+    EXPECT_EQ(1, FileCheck(m_dir.file("\xED\x95\x9C\xEA\xB8\x80.db")).Rows("A")) << "the file has the UTF-8 name";
+    CQDB reopened;
+    ASSERT_TRUE(reopened.OpenDB(m_main.c_str(), false));
+    EXPECT_TRUE(reopened.ImportDB(ansi.c_str()));
+}
+
+// Deleting an open file on Linux would leave its connection writing to a file
+// without a name, so the export refuses every file the library holds open,
+// whatever name it is reached by.
+TEST_F(TransferTest, ExportRefusesAFileHeldOpen)
+{
+    Open("CREATE TABLE A(v); INSERT INTO A VALUES (1), (2);");
+    MakeFile(m_other, "CREATE TABLE Other(o); INSERT INTO Other VALUES (1);");
+    CQDB second;
+    ASSERT_TRUE(second.OpenDB(m_other.c_str(), false));
+    const std::string link = m_dir.file("link.db");
+    ASSERT_EQ(0, symlink(m_main.c_str(), link.c_str()));
+
+    EXPECT_FALSE(m_db.ExportDB(m_main.c_str()));
+    EXPECT_FALSE(m_db.ExportDB(link.c_str()));
+    EXPECT_FALSE(m_db.ExportDB(m_other.c_str()));
+
+    EXPECT_EQ(0, m_db.ExecCommand("INSERT INTO A VALUES (3)")) << "the connection still writes to its file";
+    FileCheck own(m_main);
+    EXPECT_EQ(3, own.Rows("A"));
+    EXPECT_EQ("ok", own.Integrity());
+    EXPECT_EQ(1, FileCheck(m_other).Rows("Other"));
+
+    second.CloseDB();
+    EXPECT_TRUE(m_db.ExportDB(m_other.c_str())) << "once closed, the file may be replaced";
+    EXPECT_EQ(3, FileCheck(m_other).Rows("A"));
+}
+
+TEST_F(TransferTest, MergeAddsMissingRowsBothWaysOnce)
+{
+    Open("CREATE TABLE T(id, v); INSERT INTO T VALUES (1, 'a'), (2, 'b');"
+         "CREATE TABLE OnlyHere(h); INSERT INTO OnlyHere VALUES (1);");
+    MakeFile(m_other, "CREATE TABLE T(id, v); INSERT INTO T VALUES (2, 'b'), (3, 'c');"
+                      "CREATE TABLE OnlyThere(t); INSERT INTO OnlyThere VALUES (1);");
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(m_db.MergeDB(m_other.c_str(), true));
+        FileCheck here(m_main);
+        EXPECT_EQ(3, here.Rows("T"));
+        EXPECT_EQ(0, here.Count("table", "OnlyThere"));
+        EXPECT_EQ("ok", here.Integrity());
+        EXPECT_EQ(2, FileCheck(m_other).Rows("T")) << "the source is not written";
+    }
+    // Row (4, 'd') exists only here now: merging into the file adds 1 and 4.
+    ASSERT_EQ(0, m_db.ExecCommand("INSERT INTO T VALUES (4, 'd')"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(m_db.MergeDB(m_other.c_str(), false));
+        FileCheck there(m_other);
+        EXPECT_EQ(4, there.Rows("T"));
+        EXPECT_EQ(1, there.Rows("OnlyThere"));
+        EXPECT_EQ(0, there.Count("table", "OnlyHere"));
+        EXPECT_EQ("ok", there.Integrity());
+    }
+}
+
+// A copy that fails (here: a primary key already taken by another row) rolls
+// back every copy of the merge, the table merged before it included.
+TEST_F(TransferTest, FailedMergeAddsNothing)
+{
+    Open("CREATE TABLE A(a); CREATE TABLE T(id PRIMARY KEY, v); INSERT INTO T VALUES (1, 'here');");
+    MakeFile(m_other, "CREATE TABLE A(a); INSERT INTO A VALUES (1), (2);"
+                      "CREATE TABLE T(id, v); INSERT INTO T VALUES (1, 'there');");
+
+    EXPECT_FALSE(m_db.MergeDB(m_other.c_str(), true));
+    FileCheck here(m_main);
+    EXPECT_EQ(0, here.Rows("A"));
+    EXPECT_EQ(1, here.Rows("T"));
+
+    // Neither the attachment nor the transaction was left behind.
+    ASSERT_EQ(0, m_db.ExecCommand("DELETE FROM T"));
+    EXPECT_TRUE(m_db.MergeDB(m_other.c_str(), true));
+    EXPECT_EQ(2, here.Rows("A"));
+    EXPECT_EQ(1, here.Rows("T"));
+    EXPECT_EQ("ok", here.Integrity());
+}
+
+TEST_F(TransferTest, MergeWithTablesOfOtherShapesIsFalse)
+{
+    Open("CREATE TABLE T(a, b); INSERT INTO T VALUES (1, 2);");
+    MakeFile(m_other, "CREATE TABLE T(a); INSERT INTO T VALUES (5);");
+    EXPECT_FALSE(m_db.MergeDB(m_other.c_str(), true));
+    EXPECT_FALSE(m_db.MergeDB(m_other.c_str(), false));
+    EXPECT_EQ(1, FileCheck(m_main).Rows("T"));
+    EXPECT_EQ(1, FileCheck(m_other).Rows("T"));
+}
+
+// The engine's sqlite_sequence cannot be created by a statement; the
+// transfers pass over it, and views follow the tables they read.
+TEST_F(TransferTest, AutoIncrementTablesAndViewsTravelWhole)
+{
+    Open("CREATE TABLE Item(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);"
+         "INSERT INTO Item(name) VALUES ('a'), ('b'), ('c');"
+         "CREATE VIEW [Later Items] AS SELECT name FROM Item WHERE id > 1;"
+         "CREATE VIEW Last AS SELECT name FROM \"Later Items\" WHERE name = 'c';");
+
+    ASSERT_TRUE(m_db.ExportDB(m_other.c_str()));
+    {
+        FileCheck exported(m_other);
+        EXPECT_EQ(3, exported.Rows("Item"));
+        EXPECT_EQ(2, exported.Rows("Later Items"));
+        EXPECT_EQ(1, exported.Rows("Last"));
+        EXPECT_EQ("c", exported.Text("SELECT name FROM Last"));
+        EXPECT_EQ(2, exported.Objects("view"));
+        EXPECT_EQ("ok", exported.Integrity());
+    }
+
+    const std::string fresh = m_dir.file("fresh.db");
+    CQDB importer;
+    ASSERT_TRUE(importer.OpenDB(fresh.c_str(), true));
+    ASSERT_TRUE(importer.ImportDB(m_main.c_str()));
+    FileCheck imported(fresh);
+    EXPECT_EQ(3, imported.Rows("Item"));
+    EXPECT_EQ("id,name", imported.Columns("Item"));
+    EXPECT_EQ(0, imported.Objects("view")) << "import copies tables only";
+    EXPECT_EQ("ok", imported.Integrity());
+
+    ASSERT_EQ(0, m_db.ExecCommand("INSERT INTO Item(name) VALUES ('d')"));
+    EXPECT_TRUE(importer.MergeDB(m_main.c_str(), true));
+    EXPECT_EQ(4, imported.Rows("Item"));
+}
+
+// A raised error rolls back the copies made so far and detaches the file, so
+// the next import on the same connection can attach it again.
+TEST_F(TransferTest, FailedImportIsUndoneAndTheNextOneWorks)
+{
+    Open("CREATE TABLE Src(s); CREATE VIEW A AS SELECT * FROM Src;");
+    MakeFile(m_other, "CREATE TABLE B(b); INSERT INTO B VALUES (1);"
+                      "CREATE TABLE A(a); INSERT INTO A VALUES (1), (2);");
+
+    EXPECT_TRUE(Raises([&] { m_db.ImportDB(m_other.c_str()); }, 1)) << "a view is in the way of table A";
+    EXPECT_EQ(0, FileCheck(m_main).Count("table", "B")) << "the copy of B was rolled back";
+
+    ASSERT_EQ(0, m_db.ExecCommand("DROP VIEW A"));
+    ASSERT_TRUE(m_db.ImportDB(m_other.c_str()));
+    FileCheck target(m_main);
+    EXPECT_EQ(1, target.Rows("B"));
+    EXPECT_EQ(2, target.Rows("A"));
+    EXPECT_EQ("ok", target.Integrity());
+}
+
+// A copy that returns a failure code (here the database is full after the
+// old table was dropped) must not lose the old table.
+TEST_F(TransferTest, ImportThatFailsKeepsTheOldTable)
+{
+    Open("CREATE TABLE A(v); INSERT INTO A VALUES ('old');");
+    MakeFile(m_other, "CREATE TABLE A(v);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                      " INSERT INTO A SELECT randomblob(2000) FROM n;");
+    const long long pages = RawDb(m_main).Scalar("PRAGMA page_count");
+    ASSERT_EQ(0, m_db.ExecCommand(CString(("PRAGMA max_page_count = " + std::to_string(pages + 5)).c_str())));
+
+    EXPECT_FALSE(m_db.ImportDB(m_other.c_str()));
+    FileCheck target(m_main);
+    EXPECT_EQ(1, target.Rows("A"));
+    EXPECT_EQ("old", target.Text("SELECT v FROM A"));
+    EXPECT_EQ("ok", target.Integrity());
+
+    ASSERT_EQ(0, m_db.ExecCommand("PRAGMA max_page_count = 1000000"));
+    ASSERT_TRUE(m_db.ImportDB(m_other.c_str()));
+    EXPECT_EQ(300, target.Rows("A"));
+}
+
+// A view that names the source database explicitly cannot be made in the
+// exported file: the export raises, and the next one can attach again.
+TEST_F(TransferTest, FailedExportIsRaisedAndDetached)
+{
+    Open("CREATE TABLE A(v); INSERT INTO A VALUES (1); CREATE VIEW V AS SELECT v FROM main.A;");
+    EXPECT_TRUE(Raises([&] { m_db.ExportDB(m_other.c_str()); }, 1));
+    EXPECT_EQ(0, FileCheck(m_other).Objects("table")) << "the copies were rolled back";
+
+    ASSERT_EQ(0, m_db.ExecCommand("DROP VIEW V"));
+    ASSERT_TRUE(m_db.ExportDB(m_other.c_str()));
+    EXPECT_EQ(1, FileCheck(m_other).Rows("A"));
+}
+
+TEST_F(TransferTest, RefusalsBeforeAnySql)
+{
+    Open("CREATE TABLE A(v);");
+    const std::string missing = m_dir.file("missing.db");
+    EXPECT_FALSE(m_db.ImportDB(missing.c_str()));
+    EXPECT_FALSE(m_db.ImportDB(""));
+    EXPECT_FALSE(m_db.MergeDB(missing.c_str(), true));
+    EXPECT_FALSE(m_db.MergeDB(missing.c_str(), false));
+    EXPECT_FALSE(m_db.ExportDB(""));
+    EXPECT_NE(0, access(missing.c_str(), F_OK)) << "nothing was created";
+
+    CQDB closed;
+    EXPECT_FALSE(closed.ImportDB(m_main.c_str()));
+    EXPECT_FALSE(closed.ExportDB(m_other.c_str()));
+    EXPECT_FALSE(closed.MergeDB(m_main.c_str(), true));
+    EXPECT_FALSE(closed.CompactDB());
+    EXPECT_NE(0, access(m_other.c_str(), F_OK));
+}
+
+TEST_F(TransferTest, CompactShrinksTheFile)
+{
+    Open("CREATE TABLE A(v);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+         " INSERT INTO A SELECT randomblob(4000) FROM n;"
+         "DELETE FROM A WHERE rowid > 10;");
+    const long long before = RawDb(m_main).Scalar("PRAGMA page_count");
+    EXPECT_TRUE(m_db.CompactDB());
+    FileCheck compacted(m_main);
+    EXPECT_LT(RawDb(m_main).Scalar("PRAGMA page_count"), before);
+    EXPECT_EQ(10, compacted.Rows("A"));
+    EXPECT_EQ("ok", compacted.Integrity());
+}
+
+} // namespace
