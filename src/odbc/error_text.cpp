@@ -8,10 +8,15 @@ void ComposeErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, CString &text)
     SQLCHAR message[512] = "";
     SQLINTEGER nativeError = 0;
     SQLSMALLINT messageLength = 0;
-    // The return code does not matter: with no error to report both texts stay empty.
-    SQLError(env, dbc, stmt, state, &nativeError, message, sizeof message, &messageLength);
-    state[SQL_SQLSTATE_SIZE] = 0;
-    message[sizeof message - 1] = 0;
+    const SQLRETURN rc = SQLError(env, dbc, stmt, state, &nativeError, message, sizeof message, &messageLength);
+    if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+        state[SQL_SQLSTATE_SIZE] = 0;
+        message[sizeof message - 1] = 0;
+    } else {
+        // With nothing to report the driver manager still writes "00000": both parts stay empty.
+        state[0] = 0;
+        message[0] = 0;
+    }
     text.Format("state : %s\nmessage : %s", reinterpret_cast<const char *>(state),
                 reinterpret_cast<const char *>(message));
 }

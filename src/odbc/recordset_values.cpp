@@ -15,16 +15,18 @@ SQLRETURN GetData(SQLHSTMT statement, int column, SQLSMALLINT type, void *target
     return SQLGetData(statement, static_cast<SQLUSMALLINT>(column), type, target, size, &indicator);
 }
 
-// Reads into a temporary of the ODBC type and stores it only for a non-NULL
-// value: drivers differ in what they write for NULL (the SQLite driver writes
-// 0), and a NULL must leave the caller's variable as it was.
+// Reads into a temporary of the ODBC type and stores it only when a value was
+// read: drivers differ in what they write for NULL (the SQLite driver writes
+// 0), and a NULL must leave the caller's variable as it was. SQL_NO_DATA (the
+// column was read already) passes the success test but reads nothing either.
 template <typename Read, typename Target> int ReadNumber(SQLHSTMT statement, int column, SQLSMALLINT type, Target &target)
 {
     Read value{};
     SQLLEN indicator = 0;
-    if (!Succeeded(GetData(statement, column, type, &value, sizeof value, indicator)))
+    const SQLRETURN rc = GetData(statement, column, type, &value, sizeof value, indicator);
+    if (!Succeeded(rc))
         return FALSE;
-    if (indicator != SQL_NULL_DATA)
+    if (rc != SQL_NO_DATA && indicator != SQL_NULL_DATA)
         target = static_cast<Target>(value);
     return TRUE;
 }

@@ -1,0 +1,81 @@
+#pragma once
+
+// The drivers every ODBC test body runs against, with what differs between
+// them, and a fixture that connects a CDBConn to the one under test and makes
+// tables that drop themselves.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <qdb/qdb.h>
+
+#include "odbc/raw_odbc.h"
+#include "odbc/servers.h"
+#include "support/test_support.h"
+
+namespace qdbtest {
+
+struct OdbcDriverCase {
+    const char *name;
+    OdbcServer (*server)();
+    const char *doubleType;
+    const char *timestampType;
+    const char *blobType;
+    // A constraint checked only at COMMIT, so that a commit can be made to fail.
+    const char *deferredUnique;  // nullptr: the server has none
+};
+
+inline std::vector<OdbcDriverCase> OdbcDriverCases()
+{
+    return {
+        {"PostgreSQL", &PostgresServer, "double precision", "timestamp(3)", "bytea",
+         "UNIQUE DEFERRABLE INITIALLY DEFERRED"},
+        {"MariaDB", &MariaDbServer, "double", "datetime(3)", "longblob", nullptr},
+        {"SQLite", [] { return PrivateOdbcIni().sqlite(); }, "double", "timestamp", "blob", nullptr},
+    };
+}
+
+inline std::string DriverCaseName(const testing::TestParamInfo<OdbcDriverCase> &info) { return info.param.name; }
+
+// Connects m_conn to the driver under test (skipping when its server is
+// missing); tables made with NewTable are dropped at the end.
+class OdbcDriverTest : public testing::TestWithParam<OdbcDriverCase> {
+protected:
+    void SetUp() override
+    {
+        PrivateOdbcIni();
+        m_server = GetParam().server();
+        QDB_REQUIRE_ODBC_SERVER(m_server);
+        MessageBoxRecorder boxes;
+        ASSERT_TRUE(m_conn.Connect(m_server.dsn.c_str(), m_server.user.c_str(), m_server.password.c_str(), 10))
+            << (boxes.boxes().empty() ? std::string() : boxes.boxes().front().text);
+    }
+
+    void TearDown() override
+    {
+        m_conn.Cleanup();
+        if (m_tables.empty())
+            return;
+        RawOdbc raw(m_server);
+        for (const std::string &table : m_tables)
+            raw.Exec("DROP TABLE " + table);
+    }
+
+    // Creates a table with the given column definitions and a fresh name.
+    std::string NewTable(const std::string &columns)
+    {
+        const std::string table = FreshName("qdb_odbc");
+        RawOdbc raw(m_server);
+        EXPECT_TRUE(raw.Exec("CREATE TABLE " + table + " (" + columns + ")")) << raw.error();
+        m_tables.push_back(table);
+        return table;
+    }
+
+    OdbcServer m_server;
+    CDBConn m_conn;
+    std::vector<std::string> m_tables;
+};
+
+} // namespace qdbtest

@@ -1,0 +1,246 @@
+// Data-source registration through the real unixODBC installer, for drivers
+// without a setup library: each entry is read back from the private ini file
+// and then used to connect.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <qdb/qdb.h>
+
+#include "host/odbc_installer.h"
+#include "odbc/drivers.h"
+
+using namespace qdbtest;
+
+namespace {
+
+std::string QueryText(CDBConn &conn, const char *sql)
+{
+    CDBRs rs(&conn);
+    CString value;
+    if (!rs.Execute(sql) || !rs.Fetch() || !rs.GetValue(1, value, 256))
+        return "<failed>";
+    return value.GetString();
+}
+
+class RegistrationTest : public testing::Test {
+protected:
+    void SetUp() override { m_ini = &PrivateOdbcIni(); }
+
+    // The entry's value, or "<absent>".
+    std::string Entry(const std::string &file, const std::string &dsn, const std::string &key)
+    {
+        bool found = false;
+        const std::string value = IniValue(file, dsn, key, &found);
+        return found ? value : "<absent>";
+    }
+    bool Registered(const std::string &dsn)
+    {
+        return IniHasSection(m_ini->systemFile(), dsn) || IniHasSection(m_ini->userFile(), dsn);
+    }
+
+    // A Jet fixture copied to a temporary folder; empty when the fixtures are missing.
+    std::string CopiedJetFixture()
+    {
+        const std::string fixture = FixturesDir() + "/jet/jet4-types.mdb";
+        if (!std::filesystem::exists(fixture))
+            return "";
+        const std::string copy = m_folder.file("proj.mdb");
+        std::filesystem::copy_file(fixture, copy);
+        return copy;
+    }
+
+    const OdbcIniFiles *m_ini = nullptr;
+    TempDir m_folder;
+};
+
+} // namespace
+
+TEST_F(RegistrationTest, PostgresDataSourceWithEveryAttribute)
+{
+    const OdbcServer pg = PostgresServer();
+    QDB_REQUIRE_ODBC_SERVER(pg);
+    const std::string dsn = FreshName("QdbRegPgFull");
+    ASSERT_TRUE(CDBConn::RegisterDSN(dsn.c_str(), "PostgreSQL Unicode", "127.0.0.1", pg.database.c_str(),
+                                     pg.user.c_str(), pg.password.c_str()));
+
+    const std::string file = m_ini->systemFile();
+    EXPECT_EQ("PostgreSQL Unicode", Entry(file, dsn, "Driver"));
+    EXPECT_EQ("127.0.0.1", Entry(file, dsn, "Server"));
+    EXPECT_EQ("127.0.0.1", Entry(file, dsn, "Servername")) << "the key psqlODBC reads";
+    EXPECT_EQ(pg.database, Entry(file, dsn, "Database"));
+    EXPECT_EQ(pg.user, Entry(file, dsn, "UID"));
+    EXPECT_EQ(pg.user, Entry(file, dsn, "Username"));
+    EXPECT_EQ("<absent>", Entry(file, dsn, "PWD")) << "no password in clear in the ini file";
+    EXPECT_EQ("<absent>", Entry(file, dsn, "Password"));
+    EXPECT_FALSE(IniHasSection(m_ini->userFile(), dsn)) << "a system data source";
+
+    CDBConn conn;
+    ASSERT_TRUE(conn.Connect(dsn.c_str(), pg.user.c_str(), pg.password.c_str(), 10));
+    EXPECT_EQ(pg.database, QueryText(conn, "SELECT current_database()"));
+}
+
+TEST_F(RegistrationTest, PostgresDataSourceWithoutOptionalAttributes)
+{
+    const OdbcServer pg = PostgresServer();
+    QDB_REQUIRE_ODBC_SERVER(pg);
+    const std::string dsn = FreshName("QdbRegPgBare");
+    ASSERT_TRUE(CDBConn::RegisterDSN(dsn.c_str(), "PostgreSQL Unicode", "127.0.0.1", nullptr, nullptr, nullptr));
+
+    const std::string file = m_ini->systemFile();
+    EXPECT_EQ("127.0.0.1", Entry(file, dsn, "Server"));
+    EXPECT_EQ("127.0.0.1", Entry(file, dsn, "Servername"));
+    for (const char *key : {"Database", "UID", "Username", "PWD"})
+        EXPECT_EQ("<absent>", Entry(file, dsn, key)) << key;
+
+    // Without a database the server takes the user's name, which the test database has.
+    CDBConn conn;
+    ASSERT_TRUE(conn.Connect(dsn.c_str(), pg.user.c_str(), pg.password.c_str(), 10));
+    EXPECT_EQ(pg.user, QueryText(conn, "SELECT current_database()"));
+}
+
+TEST_F(RegistrationTest, MySqlDataSourceForTheMariaDbConnector)
+{
+    const OdbcServer mariadb = MariaDbServer();
+    QDB_REQUIRE_ODBC_SERVER(mariadb);
+    const std::string dsn = FreshName("QdbRegMaria");
+    ASSERT_TRUE(CDBConn::RegisterDSNMySQL(dsn.c_str(), "127.0.0.1", mariadb.database.c_str(), mariadb.user.c_str(),
+                                          mariadb.password.c_str()));
+
+    const std::string file = m_ini->systemFile();
+    EXPECT_EQ("MySQL Driver", Entry(file, dsn, "Driver"));
+    EXPECT_EQ("127.0.0.1", Entry(file, dsn, "Server"));
+    EXPECT_EQ(mariadb.database, Entry(file, dsn, "Database"));
+    EXPECT_EQ(mariadb.user, Entry(file, dsn, "UID"));
+    EXPECT_EQ("<absent>", Entry(file, dsn, "PWD"));
+
+    CDBConn conn;
+    ASSERT_TRUE(conn.Connect(dsn.c_str(), mariadb.user.c_str(), mariadb.password.c_str(), 10));
+    EXPECT_EQ(mariadb.database, QueryText(conn, "SELECT DATABASE()"));
+}
+
+TEST_F(RegistrationTest, AccessDataSourceOnAJetFile)
+{
+    const std::string path = CopiedJetFixture();
+    if (path.empty())
+        QDB_SKIP_OR_FAIL("the Jet fixtures are missing from " + FixturesDir() + "/jet");
+    const std::string dsn = FreshName("QdbRegJet");
+    ASSERT_TRUE(CDBConn::RegisterAccessDSN(dsn.c_str(), path.c_str(), FALSE));
+
+    const std::string file = m_ini->userFile();
+    EXPECT_EQ("Microsoft Access Driver (*.mdb)", Entry(file, dsn, "Driver"));
+    EXPECT_EQ(dsn, Entry(file, dsn, "DESCRIPTION"));
+    EXPECT_EQ("Access", Entry(file, dsn, "FileType"));
+    EXPECT_EQ(m_folder.path(), Entry(file, dsn, "DataDirectory"));
+    EXPECT_EQ(path, Entry(file, dsn, "DBQ"));
+    EXPECT_EQ(path, Entry(file, dsn, "Database")) << "the key the mdbtools driver reads";
+    EXPECT_EQ("20", Entry(file, dsn, "MaxScanRows"));
+    EXPECT_FALSE(IniHasSection(m_ini->systemFile(), dsn)) << "a user data source";
+
+    CDBConn conn;
+    ASSERT_TRUE(conn.Connect(dsn.c_str(), "", "", 10));
+    CDBRs rs(&conn);
+    ASSERT_TRUE(rs.Execute("SELECT A FROM Table1"));
+    CString first;
+    ASSERT_TRUE(rs.Fetch());
+    ASSERT_TRUE(rs.GetValue(1, first, 64));
+    EXPECT_TRUE(first == "a" || first == "abcdefg") << first.GetString();
+}
+
+TEST_F(RegistrationTest, AccessCreationCannotBeDoneSoItAndConnectByMdbFail)
+{
+    const std::string path = CopiedJetFixture();
+    if (path.empty())
+        QDB_SKIP_OR_FAIL("the Jet fixtures are missing from " + FixturesDir() + "/jet");
+
+    const std::string dsn = FreshName("QdbRegJetCreate");
+    EXPECT_FALSE(CDBConn::RegisterAccessDSN(dsn.c_str(), path.c_str(), TRUE));
+    EXPECT_EQ(path, Entry(m_ini->userFile(), dsn, "DBQ")) << "the first request is written";
+    EXPECT_EQ("<absent>", Entry(m_ini->userFile(), dsn, "CREATE_DB"));
+
+    const std::string byMdb = FreshName("QdbRegJetByMdb");
+    CDBConn conn;
+    EXPECT_FALSE(conn.ConnectByMDB(path.c_str(), byMdb.c_str(), "", "", 10));
+    EXPECT_TRUE(conn.IsConnected()) << "the connection itself is made";
+}
+
+TEST_F(RegistrationTest, DataDirectoryEndsAtTheLastSlashOrBackslash)
+{
+    const struct {
+        const char *path;
+        const char *folder;
+    } cases[] = {
+        {"C:\\data\\proj.mdb", "C:\\data"},
+        {"/srv/data/proj.mdb", "/srv/data"},
+        {"/srv/a\\b/proj.mdb", "/srv/a\\b"},
+        {"C:\\x/y\\proj.mdb", "C:\\x/y"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string dsn = FreshName("QdbRegDir");
+        ASSERT_TRUE(CDBConn::RegisterAccessDSN(dsn.c_str(), c.path, FALSE));
+        EXPECT_EQ(c.folder, Entry(m_ini->userFile(), dsn, "DataDirectory"));
+        EXPECT_EQ(c.path, Entry(m_ini->userFile(), dsn, "DBQ"));
+    }
+}
+
+TEST_F(RegistrationTest, BadRequestsFailAndWriteNothing)
+{
+    const std::string longText(1100, 's');
+    const std::string text600(600, 'm');
+    const struct {
+        const char *what;
+        std::function<int(const char *dsn)> call;
+    } cases[] = {
+        {"RegisterDSN without DSN", [](const char *) { return CDBConn::RegisterDSN(nullptr, "SQLite3", "h", "d", "u", "p"); }},
+        {"RegisterDSN without driver", [](const char *dsn) { return CDBConn::RegisterDSN(dsn, nullptr, "h", "d", "u", "p"); }},
+        {"RegisterDSN without server", [](const char *dsn) { return CDBConn::RegisterDSN(dsn, "SQLite3", nullptr, "d", "u", "p"); }},
+        {"RegisterDSN over 1024 bytes",
+         [&](const char *dsn) { return CDBConn::RegisterDSN(dsn, "SQLite3", longText.c_str(), nullptr, nullptr, nullptr); }},
+        {"RegisterDSN, unregistered driver",
+         [](const char *dsn) { return CDBConn::RegisterDSN(dsn, "Qdb No Such Driver", "h", "d", "u", "p"); }},
+        {"RegisterDSNMySQL without database",
+         [](const char *dsn) { return CDBConn::RegisterDSNMySQL(dsn, "h", nullptr, "u", "p"); }},
+        {"RegisterDSNMySQL without password",
+         [](const char *dsn) { return CDBConn::RegisterDSNMySQL(dsn, "h", "d", "u", nullptr); }},
+        {"RegisterDSNMySQL over 512 bytes",
+         [&](const char *dsn) { return CDBConn::RegisterDSNMySQL(dsn, text600.c_str(), "d", "u", "p"); }},
+        {"RegisterAccessDSN without DSN", [](const char *) { return CDBConn::RegisterAccessDSN(nullptr, "/x/y.mdb", 0); }},
+        {"RegisterAccessDSN without path", [](const char *dsn) { return CDBConn::RegisterAccessDSN(dsn, nullptr, 0); }},
+        {"RegisterAccessDSN, bare file name", [](const char *dsn) { return CDBConn::RegisterAccessDSN(dsn, "proj.mdb", 0); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dsn = FreshName("QdbRegBad");
+        EXPECT_FALSE(c.call(dsn.c_str()));
+        EXPECT_FALSE(Registered(dsn));
+    }
+
+    // Just inside the buffer still works: 1024 bytes with the list's final zero.
+    const std::string dsn = FreshName("QdbRegEdge");
+    const size_t fixed = std::string("DSN=").size() + dsn.size() + 1 + std::string("Server=").size() + 1 + 1;
+    const std::string server(1024 - fixed, 'h');
+    EXPECT_TRUE(CDBConn::RegisterDSN(dsn.c_str(), "SQLite3", server.c_str(), nullptr, nullptr, nullptr));
+    EXPECT_EQ(server, Entry(m_ini->systemFile(), dsn, "Server"));
+    const std::string over = FreshName("QdbRegEdge");
+    EXPECT_FALSE(CDBConn::RegisterDSN(over.c_str(), "SQLite3", (server + "hh").c_str(), nullptr, nullptr, nullptr));
+    EXPECT_FALSE(Registered(over));
+}
+
+TEST_F(RegistrationTest, MissingInstallerFailsUntilItIsBack)
+{
+    const std::string missing = m_folder.file("libodbcinst-missing.so");
+    qdb_host::SetOdbcInstallerLibraryForTesting(missing.c_str());
+    const std::string dsn = FreshName("QdbRegNoInstaller");
+    const int registered = CDBConn::RegisterDSN(dsn.c_str(), "SQLite3", "h", nullptr, nullptr, nullptr);
+    const int accessRegistered = CDBConn::RegisterAccessDSN(dsn.c_str(), "/x/y.mdb", FALSE);
+    qdb_host::SetOdbcInstallerLibraryForTesting(nullptr);
+    EXPECT_FALSE(registered);
+    EXPECT_FALSE(accessRegistered);
+    EXPECT_FALSE(Registered(dsn));
+
+    EXPECT_TRUE(CDBConn::RegisterDSN(dsn.c_str(), "SQLite3", "h", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(Registered(dsn));
+}
