@@ -32,7 +32,7 @@ bool CQDBTable::Query()
 
 bool CQDBTable::Move(__int64 nPos)
 {
-    if (!IsDBLoaded() || m_arrRowID.IsEmpty() || m_nEditRowID != 0 || m_nEditMode != 0)
+    if (!IsDBLoaded() || m_arrRowID.IsEmpty() || IsEditPending())
         return false;
     const unsigned int target = nPos > 0 ? static_cast<unsigned int>(nPos) : 1;
     if (m_nQueryRecordCount <= 0)
@@ -54,9 +54,14 @@ bool CQDBTable::MoveFirst() { return Move(1); }
 
 bool CQDBTable::MoveLast() { return Move(m_nQueryRecordCount); }
 
+// While a record is added or edited the cursor stays where it is: moving it
+// without loading would leave the edited record elsewhere than the cursor,
+// where Delete acts.
+bool CQDBTable::IsEditPending() { return m_nEditMode != 0 || m_nEditRowID != 0; }
+
 bool CQDBTable::MoveNext()
 {
-    if (m_bEOF)
+    if (m_bEOF || IsEditPending())
         return false;
     ++m_nCurRecordPos;
     Move(m_nCurRecordPos);
@@ -65,7 +70,7 @@ bool CQDBTable::MoveNext()
 
 bool CQDBTable::MovePrev()
 {
-    if (m_nCurRecordPos == 0)
+    if (m_nCurRecordPos == 0 || IsEditPending())
         return false;
     --m_nCurRecordPos;
     Move(m_nCurRecordPos);

@@ -128,6 +128,7 @@ protected:
     CMap<CString, const char *, int, int> m_mapViewField;
 
 private:
+    bool IsEditPending();
     template <class Row> void LoadItems(Row &row);
     // Loads the record with this row id; a record gone since the query changes nothing.
     void LoadRowById(__int64 nRowID);

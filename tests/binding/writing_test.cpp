@@ -1,0 +1,414 @@
+// Record writing: every item type stored by Update and by FullAdd in its exact
+// form and loaded back; the add and edit protocol; failures that write nothing;
+// deleting and finding records.
+#include "binding_fixture.h"
+
+namespace {
+
+using bindingtest::BoundTable;
+using bindingtest::Raised;
+using bindingtest::RawDb;
+using bindingtest::Texts;
+
+// An object item: its stored form is exactly what Serialize writes.
+struct Shape : CObject {
+    int sides = 0;
+    CString label;
+    double size = 0;
+    bool writes = true; // an object that writes nothing is stored as NULL
+
+    void Serialize(CArchive &ar) override
+    {
+        if (ar.IsStoring()) {
+            if (writes)
+                ar << sides << label << size;
+        } else {
+            ar >> sides >> label >> size;
+        }
+    }
+};
+
+// A record of every item type, bound to table T.
+struct Record {
+    bool flag = false;
+    char ch = 0;
+    short sh = 0;
+    int in = 0;
+    LONG lo = 0;
+    __int64 big = 0;
+    float fl = 0;
+    double db = 0;
+    CString text;
+    CString note;
+    Shape shape;
+    CQDBBlob blob;
+
+    void Register(CQDBTable &table)
+    {
+        table.RegisterDataItem("FLAG", QDBITEM_BOOL, &flag);
+        table.RegisterDataItem("CH", QDBITEM_CHAR, &ch);
+        table.RegisterDataItem("SH", QDBITEM_SHORT, &sh);
+        table.RegisterDataItem("INN", QDBITEM_INT, &in);
+        table.RegisterDataItem("LO", QDBITEM_LONG, &lo);
+        table.RegisterDataItem("BIG", QDBITEM_INT64, &big);
+        table.RegisterDataItem("FL", QDBITEM_FLOAT, &fl);
+        table.RegisterDataItem("DB", QDBITEM_DOUBLE, &db);
+        table.RegisterDataItem("TEXT", QDBITEM_STRING, &text);
+        table.RegisterDataItem("NOTE", QDBITEM_STRING, &note);
+        table.RegisterDataItem("SHAPE", QDBITEM_OBJECT, &shape);
+        table.RegisterDataItem("BLOB", QDBITEM_BLOB, &blob);
+    }
+
+    void Fill()
+    {
+        flag = true;
+        ch = -5;
+        sh = -300;
+        in = -70000;
+        lo = 123456;
+        big = -9000000000123LL;
+        fl = 1.5f;
+        db = 0.1;
+        text = "O'Brien \xC7\xD1\xB1\xDB"; // 한글 in code page 949
+        note = "";
+        shape.sides = 7;
+        shape.label = "ab";
+        shape.size = 2.5;
+        const unsigned char bytes[] = {0x00, 0x01, 0xFF};
+        blob.SetData(bytes, 3);
+    }
+};
+
+const char *const kColumns[] = {"FLAG", "CH", "SH", "INN", "LO", "BIG", "FL", "DB", "TEXT", "NOTE", "SHAPE", "BLOB"};
+
+// typeof and quote() of every column of the record with this row id.
+std::vector<std::string> StoredForm(const RawDb &raw, const std::string &rowid)
+{
+    std::vector<std::string> form;
+    for (const char *column : kColumns)
+        form.push_back(std::string(column) + " " +
+                       raw.Value(std::string("SELECT typeof(") + column + ") || ' ' || quote(" + column +
+                                 ") FROM T WHERE ROWID = " + rowid));
+    return form;
+}
+
+const std::vector<std::string> kFilledForm = {
+    "FLAG integer 1", "CH integer -5", "SH integer -300", "INN integer -70000", "LO integer 123456",
+    "BIG integer -9000000000123", "FL real 1.5", "DB real 0.1",
+    // UTF-8 of the 949 text; the quote doubled only by quote() here.
+    "TEXT text 'O''Brien \xED\x95\x9C\xEA\xB8\x80'", "NOTE text ''",
+    // int 7, CString "ab" (length byte and bytes), double 2.5: little-endian, nothing around them.
+    "SHAPE blob X'070000000261620000000000000440'", "BLOB blob X'0001FF'"};
+
+const std::vector<std::string> kEmptyForm = {
+    "FLAG integer 0", "CH integer 0", "SH integer 0", "INN integer 0", "LO integer 0", "BIG integer 0",
+    "FL real 0.0", "DB real 0.0", "TEXT text ''", "NOTE text ''", "SHAPE null NULL", "BLOB null NULL"};
+
+class WritingTest : public ::testing::Test {
+protected:
+    WritingTest()
+    {
+        table.RegisterTable("T");
+        record.Register(table);
+        EXPECT_TRUE(table.LoadDB(path.c_str(), true, false));
+        table.GetQDB()->SetTimeout(0);
+        raw = std::make_unique<RawDb>(path);
+    }
+
+    qdbtest::CodePageScope codePage{949};
+    qdbtest::TempDir dir;
+    std::string path = dir.file("writing.qdb");
+    BoundTable table;
+    Record record;
+    std::unique_ptr<RawDb> raw;
+};
+
+// The same record written by Update with one placeholder per item, and by
+// FullAdd (used when the table has more columns than items).
+struct WriteCase {
+    const char *title;
+    bool fullAdd;
+    bool filled;
+};
+
+class WriteEveryTypeTest : public WritingTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(WriteEveryTypeTest, StoresTheExactFormAndLoadsItBack)
+{
+    if (GetParam().fullAdd) {
+        ASSERT_EQ(SQLITE_OK, raw->Exec("ALTER TABLE T ADD COLUMN EXTRA"));
+    }
+    ASSERT_TRUE(table.CheckAllFields());
+    if (GetParam().filled)
+        record.Fill();
+    else
+        record.shape.writes = false;
+    qdbtest::MessageBoxRecorder boxes;
+    ASSERT_TRUE(table.SetAdd(false));
+    ASSERT_TRUE(GetParam().fullAdd ? table.FullAdd() : table.Update(-1));
+    EXPECT_TRUE(boxes.boxes().empty()) << Texts(boxes).at(0);
+    EXPECT_EQ(GetParam().filled ? kFilledForm : kEmptyForm, StoredForm(*raw, "1"));
+
+    Record loaded;
+    BoundTable reader;
+    reader.RegisterTable("T");
+    loaded.Register(reader);
+    loaded.text = "stale";
+    loaded.shape.sides = -1;
+    ASSERT_TRUE(reader.LoadDB(path.c_str(), false, false));
+    ASSERT_TRUE(reader.Query());
+    if (!GetParam().filled) {
+        EXPECT_TRUE(loaded.text.IsEmpty());
+        EXPECT_EQ(-1, loaded.shape.sides) << "a NULL object column leaves the object alone";
+        EXPECT_EQ(0u, loaded.blob.GetSize());
+        return;
+    }
+    EXPECT_TRUE(loaded.flag);
+    EXPECT_EQ(-5, loaded.ch);
+    EXPECT_EQ(-300, loaded.sh);
+    EXPECT_EQ(-70000, loaded.in);
+    EXPECT_EQ(123456, loaded.lo);
+    EXPECT_EQ(-9000000000123LL, loaded.big);
+    EXPECT_EQ(1.5f, loaded.fl);
+    EXPECT_EQ(0.1, loaded.db);
+    EXPECT_EQ(std::string(record.text), std::string(loaded.text));
+    EXPECT_TRUE(loaded.note.IsEmpty());
+    EXPECT_EQ(7, loaded.shape.sides);
+    EXPECT_EQ("ab", std::string(loaded.shape.label));
+    EXPECT_EQ(2.5, loaded.shape.size);
+    ASSERT_EQ(3u, loaded.blob.GetSize());
+    EXPECT_EQ(0xFF, loaded.blob.GetData()[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writing, WriteEveryTypeTest,
+                         ::testing::Values(WriteCase{"Update", false, true}, WriteCase{"UpdateEmpty", false, false},
+                                           WriteCase{"FullAdd", true, true}, WriteCase{"FullAddEmpty", true, false}),
+                         [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.title); });
+
+int g_notices = 0;
+int g_lastNotice = -1;
+void Notice(int value)
+{
+    ++g_notices;
+    g_lastNotice = value;
+}
+
+TEST_F(WritingTest, AnAddPutsTheCursorOnTheNewRecord)
+{
+    record.Fill();
+    ASSERT_TRUE(table.SetAdd(false));
+    ASSERT_TRUE(table.Update(-1));
+    ASSERT_TRUE(table.Query());
+    table.m_pfnNotify = Notice;
+    g_notices = 0;
+    record.in = 2;
+    ASSERT_TRUE(table.SetAdd(false));
+    EXPECT_FALSE(table.SetAdd(false)) << "already adding";
+    EXPECT_FALSE(table.SetEdit());
+    ASSERT_TRUE(table.Update(-1));
+    EXPECT_EQ(1, g_notices);
+    EXPECT_EQ(0, g_lastNotice);
+    EXPECT_EQ(2, table.GetQueryRecordCount());
+    EXPECT_EQ(2u, table.GetCurRecordPos());
+    EXPECT_EQ(table.GetQDB()->GetLastInsertedRecordIndex(), table.GetCurRecordRowID());
+    EXPECT_EQ(0, table.m_nEditMode);
+    EXPECT_EQ(0, table.m_nEditRowID);
+    EXPECT_EQ("2", raw->Value("SELECT INN FROM T WHERE ROWID = " + std::to_string(table.GetCurRecordRowID())));
+}
+
+TEST_F(WritingTest, SetAddClearsTheVariablesWhenAsked)
+{
+    record.Fill();
+    ASSERT_TRUE(table.SetAdd(true));
+    EXPECT_EQ(0, record.in);
+    EXPECT_TRUE(record.text.IsEmpty());
+    table.Initialize();
+    EXPECT_FALSE(table.SetAdd(true));
+}
+
+TEST_F(WritingTest, AddNamesItsColumnsSoAnyStoredOrderIsWrittenRight)
+{
+    BoundTable pair;
+    int n = 5;
+    CString name = "five";
+    pair.RegisterTable("P");
+    pair.RegisterDataItem("N", QDBITEM_INT, &n);
+    pair.RegisterDataItem("NAME", QDBITEM_STRING, &name);
+    ASSERT_TRUE(pair.LoadDB(path.c_str(), false, false));
+    ASSERT_EQ(SQLITE_OK, raw->Exec("CREATE TABLE P(NAME TEXT, N INTEGER)")); // the reverse of the walk
+    ASSERT_TRUE(pair.CheckAllFields());
+    ASSERT_TRUE(pair.SetAdd(false));
+    ASSERT_TRUE(pair.Update(-1));
+    EXPECT_EQ((std::vector<RawDb::Row>{{"five", "5"}}), raw->Rows("SELECT NAME, N FROM P"));
+}
+
+TEST_F(WritingTest, EditUpdatesTheRecordAtTheCursor)
+{
+    for (int i = 1; i <= 2; ++i) {
+        record.in = i;
+        ASSERT_TRUE(table.SetAdd(false));
+        ASSERT_TRUE(table.Update(-1));
+    }
+    table.SetSortQuery("INN");
+    ASSERT_TRUE(table.Query());
+    ASSERT_TRUE(table.MoveNext());
+    const __int64 rowid = table.GetCurRecordRowID();
+    ASSERT_TRUE(table.SetEdit());
+    EXPECT_EQ(rowid, table.m_nEditRowID);
+    EXPECT_FALSE(table.Update(0)) << "no row to edit";
+    record.text = "edited";
+    ASSERT_TRUE(table.Update(-1));
+    EXPECT_EQ((std::vector<RawDb::Row>{{"1", ""}, {"2", "edited"}}), raw->Rows("SELECT INN, TEXT FROM T ORDER BY INN"));
+    EXPECT_EQ(0, table.m_nEditMode);
+    EXPECT_FALSE(table.Update(-1)) << "nothing pending";
+}
+
+TEST_F(WritingTest, AFailedAddIsReportedAndStaysPending)
+{
+    ASSERT_EQ(SQLITE_OK, raw->Exec("CREATE UNIQUE INDEX ONE_INN ON T(INN)"));
+    ASSERT_TRUE(table.SetAdd(false));
+    ASSERT_TRUE(table.Update(-1));
+    qdbtest::MessageBoxRecorder boxes;
+    ASSERT_TRUE(table.SetAdd(false));
+    EXPECT_FALSE(table.Update(-1));
+    EXPECT_EQ((std::vector<std::string>{"Abort due to contraint violation."}), Texts(boxes));
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), boxes.boxes().at(0).style);
+    EXPECT_EQ(1, table.m_nEditMode);
+    record.in = 9;
+    EXPECT_TRUE(table.Update(-1)) << "the caller can retry";
+    EXPECT_EQ("2", raw->Value("SELECT COUNT(*) FROM T"));
+}
+
+// A commit the engine refuses (a reader holds the file) writes nothing.
+class RefusedCommitTest : public WritingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefusedCommitTest, WritesNothing)
+{
+    const bool fullAdd = GetParam();
+    if (fullAdd) {
+        ASSERT_EQ(SQLITE_OK, raw->Exec("ALTER TABLE T ADD COLUMN EXTRA"));
+    }
+    ASSERT_TRUE(table.CheckAllFields());
+    record.Fill();
+    RawDb reader(path);
+    ASSERT_EQ(SQLITE_OK, reader.Exec("BEGIN; SELECT * FROM T;"));
+    qdbtest::MessageBoxRecorder boxes;
+    ASSERT_TRUE(table.SetAdd(false));
+    EXPECT_FALSE(table.Update(-1));
+    EXPECT_EQ((std::vector<std::string>{"The database file is locked."}), Texts(boxes));
+    ASSERT_EQ(SQLITE_OK, reader.Exec("COMMIT"));
+    EXPECT_EQ("0", raw->Value("SELECT COUNT(*) FROM T"));
+    EXPECT_EQ(1, table.m_nEditMode);
+    EXPECT_EQ(0, table.m_nEditRowID);
+
+    ASSERT_TRUE(table.Update(-1)) << "a retry writes the record once";
+    EXPECT_EQ(kFilledForm, StoredForm(*raw, raw->Value("SELECT MAX(ROWID) FROM T")));
+    EXPECT_EQ("1", raw->Value("SELECT COUNT(*) FROM T"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writing, RefusedCommitTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "FullAdd" : "Update");
+                         });
+
+TEST_F(WritingTest, AFullAddFailingAfterItsInsertLeavesNoPartialRecord)
+{
+    table.ClearItem();
+    int n = 1;
+    double positive = -1;
+    table.RegisterDataItem("N", QDBITEM_INT, &n);
+    table.RegisterDataItem("D", QDBITEM_DOUBLE, &positive);
+    table.RegisterTable("F");
+    ASSERT_EQ(SQLITE_OK, raw->Exec("CREATE TABLE F(N INTEGER, D REAL CHECK(D > 0), EXTRA)"));
+    ASSERT_TRUE(table.CheckAllFields());
+    qdbtest::MessageBoxRecorder boxes;
+    ASSERT_TRUE(table.SetAdd(false));
+
+    EXPECT_FALSE(table.Update(-1));
+    EXPECT_EQ((std::vector<std::string>{"Abort due to contraint violation."}), Texts(boxes));
+    EXPECT_EQ("0", raw->Value("SELECT COUNT(*) FROM F")) << "the insert was rolled back with the update";
+    EXPECT_EQ(1, table.m_nEditMode);
+    EXPECT_EQ(0, table.m_nEditRowID);
+
+    positive = 2.5;
+    ASSERT_TRUE(table.Update(-1));
+    EXPECT_EQ((std::vector<RawDb::Row>{{"1", "2.5", "<null>"}}), raw->Rows("SELECT * FROM F"));
+}
+
+TEST_F(WritingTest, FullAddRefusesOutsideAddModeAndWhenItsInsertFails)
+{
+    ASSERT_EQ(SQLITE_OK, raw->Exec("ALTER TABLE T ADD COLUMN EXTRA NOT NULL"));
+    ASSERT_TRUE(table.CheckAllFields());
+    EXPECT_FALSE(table.FullAdd());
+    ASSERT_TRUE(table.SetAdd(false));
+    EXPECT_FALSE(table.FullAdd()) << "EXTRA cannot be NULL";
+    EXPECT_EQ(1, table.m_nEditMode);
+    EXPECT_EQ("0", raw->Value("SELECT COUNT(*) FROM T"));
+}
+
+TEST_F(WritingTest, AnObjectReadingPastItsBytesStopsTheLoadQuietly)
+{
+    ASSERT_EQ(SQLITE_OK, raw->Exec("INSERT INTO T(SHAPE, INN) VALUES(x'07', 4)"));
+    qdbtest::MessageBoxRecorder boxes;
+    ASSERT_TRUE(table.Query());
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(WritingTest, DeleteRemovesTheEditedRecordOnly)
+{
+    ASSERT_EQ(SQLITE_OK, raw->Exec("INSERT INTO T(ROWID, INN) VALUES(1, 1), (2, 2), (3, 3)"));
+    ASSERT_TRUE(table.Query());
+    EXPECT_FALSE(table.Delete()) << "not editing";
+    ASSERT_TRUE(table.MoveNext());
+    ASSERT_TRUE(table.SetEdit());
+    EXPECT_TRUE(table.Delete());
+    EXPECT_EQ((std::vector<RawDb::Row>{{"1"}, {"3"}}), raw->Rows("SELECT ROWID FROM T ORDER BY ROWID"));
+    EXPECT_EQ(2, table.m_nEditMode);
+    EXPECT_EQ(2, table.m_nEditRowID);
+    EXPECT_EQ(2u, table.GetCurRecordPos());
+    EXPECT_EQ(3, table.GetQueryRecordCount());
+}
+
+TEST_F(WritingTest, DeleteAllTakesTheConditionOrTheFilterInEditMode)
+{
+    ASSERT_EQ(SQLITE_OK, raw->Exec("INSERT INTO T(INN) VALUES(1), (2), (3), (4)"));
+    ASSERT_TRUE(table.Query());
+    EXPECT_FALSE(table.DeleteAll("INN = 1"));
+    ASSERT_TRUE(table.SetEdit());
+    EXPECT_TRUE(table.DeleteAll("INN = 1"));
+    table.SetFilterQuery("INN > 2");
+    EXPECT_TRUE(table.DeleteAll(""));
+    EXPECT_EQ((std::vector<RawDb::Row>{{"2"}}), raw->Rows("SELECT INN FROM T"));
+    table.SetFilterQuery("");
+    EXPECT_TRUE(table.DeleteAll(""));
+    EXPECT_EQ("0", raw->Value("SELECT COUNT(*) FROM T"));
+    EXPECT_EQ(2, table.m_nEditMode);
+}
+
+TEST_F(WritingTest, FindRecordsGivesTheMatchingRowIds)
+{
+    ASSERT_EQ(SQLITE_OK, raw->Exec("INSERT INTO T(ROWID, INN) VALUES(5, 1), (7, 2), (9, 2)"));
+    CArray<__int64, __int64> found;
+    found.Add(-1);
+    EXPECT_FALSE(table.FindRecords("", found));
+    EXPECT_EQ(1, found.GetSize()) << "an empty condition leaves the array alone";
+    EXPECT_TRUE(table.FindRecords("INN = 2", found));
+    ASSERT_EQ(2, found.GetSize());
+    EXPECT_EQ(7, found[0]);
+    EXPECT_EQ(9, found[1]);
+    EXPECT_FALSE(table.FindRecords("INN = 3", found));
+    EXPECT_EQ(0, found.GetSize());
+    EXPECT_FALSE(table.FindRecords("NO SUCH (", found));
+    EXPECT_TRUE(table.IsExistRecord("INN = 1"));
+    EXPECT_FALSE(table.IsExistRecord("INN = 5"));
+}
+
+TEST_F(WritingTest, UpdateFieldDirectWritesTheTextAsUtf8)
+{
+    ASSERT_EQ(SQLITE_OK, raw->Exec("INSERT INTO T(ROWID, INN) VALUES(3, 1)"));
+    EXPECT_TRUE(table.UpdateFieldDirect(3, "TEXT", "O'Brien \xC7\xD1"));
+    EXPECT_EQ("'O''Brien \xED\x95\x9C'", raw->Value("SELECT quote(TEXT) FROM T"));
+    EXPECT_EQ(1, Raised([&] { table.UpdateFieldDirect(3, "NO_SUCH", "x"); }).first);
+}
+
+} // namespace
