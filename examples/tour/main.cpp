@@ -41,6 +41,7 @@ int main(int argc, char **argv)
     std::printf("qdb tour, working in %s\n", folder.c_str());
 
     bool ok = true;
+    ok = TourHost(folder) && ok;
     ok = TourEmbedded(folder) && ok;
     (void)ok;
     std::printf("\nThe tour %s.\n", ok ? "is complete" : "stopped at a failed step");

@@ -11,5 +11,7 @@ void Chapter(const char *title);
 
 } // namespace tour
 
+// The platform layer: code pages, archives, the maps' walk order, file attributes.
+bool TourHost(const std::string &folder);
 // Embedded database files: a table written with SQL and read back through a cursor.
 bool TourEmbedded(const std::string &folder);
