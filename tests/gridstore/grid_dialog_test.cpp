@@ -2,18 +2,8 @@
 
 #include "store_fixture.h"
 
+namespace gridtest {
 namespace {
-
-using gridtest::Rows;
-
-Rows TextsOf(const CGridCtrl &grid)
-{
-    Rows rows(static_cast<size_t>(grid.GetRows()));
-    for (int row = 0; row < grid.GetRows(); ++row)
-        for (int col = 0; col < grid.GetColumnCount(); ++col)
-            rows[static_cast<size_t>(row)].push_back(grid.GetTextMatrix(row, col).str());
-    return rows;
-}
 
 TEST(GridControl, ResizingKeepsTheTextsOfTheCellsThatStay)
 {
@@ -25,9 +15,9 @@ TEST(GridControl, ResizingKeepsTheTextsOfTheCellsThatStay)
             EXPECT_TRUE(grid.SetTextMatrix(row, col, (std::to_string(row) + std::to_string(col)).c_str(), 1, 0));
     grid.SetColumnCount(2, 0);
     grid.SetRowCount(3, 0);
-    EXPECT_EQ(TextsOf(grid), (Rows{{"00", "01"}, {"10", "11"}, {"", ""}}));
+    EXPECT_EQ(GridTexts(grid), (Rows{{"00", "01"}, {"10", "11"}, {"", ""}}));
     grid.SetColumnCount(3, 0);
-    EXPECT_EQ(TextsOf(grid), (Rows{{"00", "01", ""}, {"10", "11", ""}, {"", "", ""}}));
+    EXPECT_EQ(GridTexts(grid), (Rows{{"00", "01", ""}, {"10", "11", ""}, {"", "", ""}}));
     grid.SetRowCount(-4, 0);
     EXPECT_EQ(grid.GetRows(), 0);
     EXPECT_EQ(grid.GetColumnCount(), 3);
@@ -45,7 +35,7 @@ TEST(GridControl, CellsOutsideTheGridReadEmptyAndCannotBeWritten)
         EXPECT_FALSE(grid.SetTextMatrix(at.row, at.col, "x", 1, 0)) << at.row << "," << at.col;
         EXPECT_EQ(grid.GetTextMatrix(at.row, at.col), "") << at.row << "," << at.col;
     }
-    EXPECT_EQ(TextsOf(grid), (Rows{{"", ""}, {"", ""}}));
+    EXPECT_EQ(GridTexts(grid), (Rows{{"", ""}, {"", ""}}));
 }
 
 TEST(GridControl, FixedRowsNeverOutnumberTheRows)
@@ -103,3 +93,4 @@ TEST(FileDialog, TheDefaultHandlerCancels)
 }
 
 } // namespace
+} // namespace gridtest

@@ -4,10 +4,8 @@
 
 #include "store_fixture.h"
 
+namespace gridtest {
 namespace {
-
-using gridtest::CellsOf;
-using gridtest::Rows;
 
 // Fills every cell with "r,c".
 void Label(CDBControl &control)
@@ -139,3 +137,4 @@ TEST(CellMatrix, AccessOutsideTheMatrixReadsEmptyAndChangesNothing)
 }
 
 } // namespace
+} // namespace gridtest

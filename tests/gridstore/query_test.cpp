@@ -1,21 +1,11 @@
 // Opening files and loading query results into controls.
 
-#include <sys/stat.h>
-
-#include <cstring>
 #include <filesystem>
 
 #include "store_fixture.h"
 
+namespace gridtest {
 namespace {
-
-using gridtest::CellsOf;
-using gridtest::FieldNames;
-using gridtest::InCodePage;
-using gridtest::RawDb;
-using gridtest::Rows;
-using gridtest::StoreTest;
-using Names = std::vector<std::string>;
 
 const Rows kPeopleByName = {{"Kim", "30"}, {"Lee", "25"}, {"O'Brien", "41"}, {"Park", "35"}};
 
@@ -310,3 +300,4 @@ TEST_F(StoreTest, TheRowCallbackOutsideAQueryCountsRowsAndCollectsNamesButFillsN
 }
 
 } // namespace
+} // namespace gridtest

@@ -5,11 +5,8 @@
 #include "store_fixture.h"
 #include "workbook.h"
 
+namespace gridtest {
 namespace {
-
-using gridtest::FileBytes;
-using gridtest::InCodePage;
-using gridtest::WriteWorkbook;
 
 class Spreadsheet : public testing::Test {
 protected:
@@ -88,9 +85,9 @@ TEST_F(Spreadsheet, RefusesFilesThatAreNoWorkbook)
     const std::string noWorkbookPart = m_dir.file("document.xlsx");
     const std::string brokenXml = m_dir.file("broken.xlsx");
     const std::string noSheets = m_dir.file("nosheets.xlsx");
-    ASSERT_TRUE(gridtest::WriteZip(noWorkbookPart, {{"word/document.xml", "<document/>"}}));
-    ASSERT_TRUE(gridtest::WriteZip(brokenXml, {{"xl/workbook.xml", "<workbook><sheets><sheet name='a'>"}}));
-    ASSERT_TRUE(gridtest::WriteZip(noSheets, {{"xl/workbook.xml", "<workbook><sheets/></workbook>"}}));
+    ASSERT_TRUE(WriteZip(noWorkbookPart, {{"word/document.xml", "<document/>"}}));
+    ASSERT_TRUE(WriteZip(brokenXml, {{"xl/workbook.xml", "<workbook><sheets><sheet name='a'>"}}));
+    ASSERT_TRUE(WriteZip(noSheets, {{"xl/workbook.xml", "<workbook><sheets/></workbook>"}}));
     const std::string cases[] = {text, noWorkbookPart, brokenXml, noSheets, m_dir.file("absent.xlsx"), m_dir.path()};
     for (const std::string &path : cases) {
         CXLControl spreadsheet;
@@ -101,3 +98,4 @@ TEST_F(Spreadsheet, RefusesFilesThatAreNoWorkbook)
 }
 
 } // namespace
+} // namespace gridtest

@@ -75,6 +75,15 @@ Rows CellsOf(const CDBControl &control)
     return rows;
 }
 
+Rows GridTexts(const CGridCtrl &grid)
+{
+    Rows rows(static_cast<size_t>(grid.GetRows()));
+    for (int row = 0; row < grid.GetRows(); ++row)
+        for (int col = 0; col < grid.GetColumnCount(); ++col)
+            rows[static_cast<size_t>(row)].push_back(grid.GetTextMatrix(row, col).str());
+    return rows;
+}
+
 std::vector<std::string> FieldNames()
 {
     std::vector<std::string> names;

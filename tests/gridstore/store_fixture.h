@@ -17,6 +17,7 @@
 namespace gridtest {
 
 using Rows = std::vector<std::vector<std::string>>;
+using Names = std::vector<std::string>;
 
 // The UTF-8 text in code page 949 or 65001, through iconv.
 std::string InCodePage(const std::string &utf8, UINT codePage);
@@ -39,6 +40,8 @@ private:
 
 // The texts of a control's matrix, row by row.
 Rows CellsOf(const CDBControl &control);
+// The texts of a grid, row by row.
+Rows GridTexts(const CGridCtrl &grid);
 // The class-wide field names as plain strings.
 std::vector<std::string> FieldNames();
 

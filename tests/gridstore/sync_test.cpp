@@ -5,14 +5,8 @@
 #include "store_fixture.h"
 #include "workbook.h"
 
+namespace gridtest {
 namespace {
-
-using gridtest::FieldNames;
-using gridtest::InCodePage;
-using gridtest::RawDb;
-using gridtest::Rows;
-using gridtest::StoreTest;
-using Names = std::vector<std::string>;
 
 // A grid that counts the cells written to it.
 class CountingGrid : public CGridCtrl {
@@ -23,14 +17,6 @@ public:
         return CGridCtrl::SetTextMatrix(nRow, nCol, strText, nFormat, bRedraw);
     }
 
-    Rows Texts() const
-    {
-        Rows rows(static_cast<size_t>(GetRows()));
-        for (int row = 0; row < GetRows(); ++row)
-            for (int col = 0; col < GetColumnCount(); ++col)
-                rows[static_cast<size_t>(row)].push_back(GetTextMatrix(row, col).str());
-        return rows;
-    }
     // Fills the grid with "old" texts.
     void Prefill(int nRows, int nCols)
     {
@@ -60,7 +46,7 @@ TEST_F(GridSync, HeaderModePutsTheFieldNamesInAFixedFirstRow)
     grid.Prefill(2, 2);
     grid.CGridCtrl::SetTextMatrix(1, 1, "30", 1, 0); // already what will be written
     m_store.SinkWithTavGrid(&grid, "people", -1, 0, FALSE, TRUE, 1, "name");
-    EXPECT_EQ(grid.Texts(), (Rows{{"name", "age"}, {"Kim", "30"}, {"Lee", "25"}, {"Park", "35"}}));
+    EXPECT_EQ(GridTexts(grid), (Rows{{"name", "age"}, {"Kim", "30"}, {"Lee", "25"}, {"Park", "35"}}));
     EXPECT_EQ(grid.GetFixedRowCount(), 1);
     EXPECT_EQ(grid.m_nWrites, 7);
     // The store keeps the header row and the table's field list and types.
@@ -77,7 +63,7 @@ TEST_F(GridSync, OffsetsLeaveTheFirstRowsAndColumnsAndTheExtraRowIsEmptied)
     CountingGrid grid;
     grid.Prefill(7, 4);
     m_store.SinkWithTavGrid(&grid, "people", 2, 1, TRUE, TRUE, 2, "age");
-    EXPECT_EQ(grid.Texts(), (Rows{{"old", "old", "old"},
+    EXPECT_EQ(GridTexts(grid), (Rows{{"old", "old", "old"},
                                   {"old", "old", "old"},
                                   {"old", "Park", "35"},
                                   {"old", "Kim", "30"},
@@ -91,10 +77,10 @@ TEST_F(GridSync, ASecondCopyWritesOnlyTheExtraRow)
 {
     CountingGrid grid;
     m_store.SinkWithTavGrid(&grid, "people", -1, 0, TRUE, TRUE, 1, "name");
-    const Rows first = grid.Texts();
+    const Rows first = GridTexts(grid);
     grid.m_nWrites = 0;
     m_store.SinkWithTavGrid(&grid, "people", -1, 0, TRUE, TRUE, 1, "name");
-    EXPECT_EQ(grid.Texts(), first);
+    EXPECT_EQ(GridTexts(grid), first);
     EXPECT_EQ(grid.m_nWrites, 2);
 
     RawDb(m_path).Exec("UPDATE people SET age = 31 WHERE name = 'Kim'");
@@ -108,7 +94,7 @@ TEST_F(GridSync, WithoutLoadingOnlyTheHeaderIsCopied)
 {
     CountingGrid grid;
     m_store.SinkWithTavGrid(&grid, "people", -1, 0, TRUE, FALSE, 0, "");
-    EXPECT_EQ(grid.Texts(), (Rows{{"name", "age"}, {"", ""}}));
+    EXPECT_EQ(GridTexts(grid), (Rows{{"name", "age"}, {"", ""}}));
     EXPECT_EQ(grid.GetFixedRowCount(), 1);
 }
 
@@ -141,13 +127,13 @@ TEST_P(WorkbookSheet, IsOpenedAndClosedWithoutSavingOrTheFailureShown)
 {
     qdbtest::CodePageScope codePage(GetParam());
     const std::string path = m_dir.file("report.xlsx");
-    ASSERT_TRUE(gridtest::WriteWorkbook(path, {"Summary", "한글"}));
-    const std::string before = gridtest::FileBytes(path);
+    ASSERT_TRUE(WriteWorkbook(path, {"Summary", "한글"}));
+    const std::string before = FileBytes(path);
 
     EXPECT_EQ(m_store.SetDBSinkWithExcel(path.c_str(), InCodePage("한글", GetParam()).c_str()), TRUE);
     EXPECT_EQ(m_store.SetDBSinkWithExcel(path.c_str(), "Missing"), FALSE);
     EXPECT_TRUE(m_boxes.boxes().empty());
-    EXPECT_EQ(gridtest::FileBytes(path), before);
+    EXPECT_EQ(FileBytes(path), before);
 
     const std::string text = m_dir.file("notes.xlsx");
     std::ofstream(text) << "no workbook";
@@ -160,3 +146,4 @@ TEST_P(WorkbookSheet, IsOpenedAndClosedWithoutSavingOrTheFailureShown)
 INSTANTIATE_TEST_SUITE_P(CodePages, WorkbookSheet, testing::Values(949u, 65001u));
 
 } // namespace
+} // namespace gridtest

@@ -4,15 +4,8 @@
 
 #include "store_fixture.h"
 
+namespace gridtest {
 namespace {
-
-using gridtest::CellsOf;
-using gridtest::FieldNames;
-using gridtest::InCodePage;
-using gridtest::RawDb;
-using gridtest::Rows;
-using gridtest::StoreTest;
-using Names = std::vector<std::string>;
 
 // A code list made from values.
 std::unique_ptr<CLongArray> Codes(std::initializer_list<long> values)
@@ -292,3 +285,4 @@ TEST_F(StoreTest, ListingsWithoutAFileShowTheEngineMisuseText)
 }
 
 } // namespace
+} // namespace gridtest
