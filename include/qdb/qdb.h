@@ -7,3 +7,4 @@
 #include "qdb/querybuilder.h"
 #include "qdb/binding.h"
 #include "qdb/gridstore.h"
+#include "qdb/element.h"

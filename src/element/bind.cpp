@@ -1,0 +1,58 @@
+#include "qdb/element.h"
+#include "qdb/odbc.h"
+
+namespace {
+
+// The password every binder connects with; its default is the one the
+// binder's deployments were set up with.
+CString &PasswordSetting()
+{
+    static CString password("tolvemar5831");
+    return password;
+}
+
+const char *const kUserName = "Admin";
+const int kConnectTimeoutSeconds = 10;
+
+} // namespace
+
+void CDBBind::SetPassword(const CString &strPassword) { PasswordSetting() = strPassword; }
+
+CString CDBBind::GetPassword() { return PasswordSetting(); }
+
+CDBBind::CDBBind(CString strDSN, CString strTable, CString strDBPath, CString strPKName, int bPKAutoIncrease)
+    : m_strDSN(strDSN), m_strTableName(strTable), m_strPKName(strPKName), m_strDBPath(strDBPath),
+      m_pDBConn(new CDBConn), m_bPKAutoIncrease(bPKAutoIncrease), m_bEqualDataNotCommit(0), m_bPKDataSave(0),
+      m_nLimitProcRowCount(2000), m_bBackslashEscapes(FALSE)
+{
+    m_strTableName.MakeUpper();
+    m_strPKName.MakeUpper();
+    // A failed connection is shown by CDBConn itself and shows later as failing statements.
+    m_pDBConn->Connect(m_strDSN, kUserName, PasswordSetting(), kConnectTimeoutSeconds);
+    m_bBackslashEscapes = _ReadsBackslashEscapes();
+    _GetColumnInfo(m_vecColumnInfo);
+}
+
+CDBBind::~CDBBind()
+{
+    CleanUp();
+    _ShowTraceMsgGeneral("CDBBind::~CDBBind()", 0, "Completed DBBind CleanUp!");
+    m_pDBConn->Disconnect();
+    _ShowTraceMsgGeneral("CDBBind::~CDBBind()", 0, "Completed DB Disconnection!");
+    m_pDBConn.reset();
+    _ShowTraceMsgGeneral("CDBBind::~CDBBind()", 0, "Deleted DB Connection!");
+}
+
+int CDBBind::CleanUp()
+{
+    if (!_RemoveAllBindInfo())
+        return FALSE;
+    _RemoveAllEqualData();
+    return TRUE;
+}
+
+void CDBBind::SetPKDataSave(int bSave) { m_bPKDataSave = bSave; }
+
+void CDBBind::SetEqualDataNotCommit(int bNotCommit) { m_bEqualDataNotCommit = bNotCommit; }
+
+CString CDBBind::GetTableName() { return m_strTableName; }

@@ -1,0 +1,3 @@
+#include "qdb/element/interface.h"
+
+IDBBind::~IDBBind() = default;

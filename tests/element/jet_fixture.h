@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace qdbtest {
+
+// The folder of the shared Jet files, or empty when it is missing.
+inline std::string JetFixturesDir()
+{
+    std::string dir = FixturesDir() + "/jet";
+    return std::filesystem::is_directory(dir) ? dir : std::string();
+}
+
+// Copies a shared Jet file into `folder` (the shared files are read-only and
+// shared between test runs) and returns the copy's path.
+inline std::string CopyJetFixture(const std::string &name, const TempDir &folder, const std::string &as = "")
+{
+    std::string copy = folder.file(as.empty() ? name : as);
+    std::filesystem::copy_file(JetFixturesDir() + "/" + name, copy);
+    return copy;
+}
+
+} // namespace qdbtest
+
+// Skips (or fails, when servers and fixtures are required) a test that needs the Jet files.
+#define QDB_REQUIRE_JET_FIXTURES()                                                                                 \
+    do {                                                                                                           \
+        if (::qdbtest::JetFixturesDir().empty())                                                                   \
+            QDB_SKIP_OR_FAIL("the Jet fixtures are missing: " + ::qdbtest::FixturesDir() + "/jet");               \
+    } while (0)
