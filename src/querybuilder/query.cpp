@@ -23,6 +23,21 @@ bool IsOneOfNoCase(const CString &word, const char *const *list)
 const char *const kOperators[] = {"=", "!=", "<>", ">=", "<=", ">", "<", "IS NOT NULL", "IS NULL", nullptr};
 const char *const kLinkWords[] = {"AND", "OR", "NOT", nullptr};
 
+// One piece per field, in field order, joined by ","; "" without fields.
+// Names are never empty (AddField refuses them), so no list is ever cut short.
+template <class AppendPiece>
+CString JoinFields(const CMapStringToString &fields, AppendPiece appendPiece)
+{
+    CString list, name, value;
+    for (POSITION pos = fields.GetStartPosition(); pos;) {
+        fields.GetNextAssoc(pos, name, value);
+        if (!list.IsEmpty())
+            list += ',';
+        appendPiece(list, name, value);
+    }
+    return list;
+}
+
 } // namespace
 
 CQDBQuery::CQDBQuery(CString table) : m_strTable(std::move(table)) {}
@@ -108,49 +123,47 @@ CString CQDBQuery::GetSQL(unsigned int nKind) const
     const bool bWritesRows = nKind == 1 || nKind == 2;
     if (bWritesRows && !m_mapConditions.IsEmpty())
         RaiseMisuse();
+    // Every list of a statement is empty exactly when there are no fields.
+    if (nKind > 3 || m_mapFields.IsEmpty())
+        RaiseMisuse();
 
+    const char *table = m_strTable.GetString();
     CString sql;
     switch (nKind) {
-    case 0: sql = CreateInsertSQL(); break;
-    case 1: sql = CreateUpdateSQL(); break;
-    case 2: sql = CreateDeleteSQL(); break;
-    case 3: sql = CreateSelectSQL(); break;
-    default: break;
+    case 0:
+        sql.Format(" INSERT INTO [%s](%s) VALUES(%s) ", table, MakeFieldString(true).GetString(),
+                   MakeFieldString(false).GetString());
+        break;
+    case 1:
+        sql.Format(" UPDATE [%s] SET %s ", table, MakeFieldEqualString().GetString());
+        break;
+    case 2:
+        sql.Format(" DELETE %s FROM [%s] ", MakeFieldString(true).GetString(), table);
+        break;
+    default:
+        sql.Format(" SELECT %s FROM [%s] ", MakeFieldString(true).GetString(), table);
+        break;
     }
-    if (sql.IsEmpty())
-        RaiseMisuse();
     return sql;
 }
 
-// Names are never empty (AddField refuses them), so every list with a field
-// is complete.
 CString CQDBQuery::MakeFieldString(bool bNames) const
 {
-    CString list, name, value;
-    for (POSITION pos = m_mapFields.GetStartPosition(); pos;) {
-        m_mapFields.GetNextAssoc(pos, name, value);
-        if (!list.IsEmpty())
-            list += ',';
+    return JoinFields(m_mapFields, [bNames](CString &list, const CString &name, const CString &value) {
         if (bNames)
             list += name;
         else
             qdb_embedded::AppendSqlLiteral(list, value);
-    }
-    return list;
+    });
 }
 
 CString CQDBQuery::MakeFieldEqualString() const
 {
-    CString list, name, value;
-    for (POSITION pos = m_mapFields.GetStartPosition(); pos;) {
-        m_mapFields.GetNextAssoc(pos, name, value);
-        if (!list.IsEmpty())
-            list += ',';
+    return JoinFields(m_mapFields, [](CString &list, const CString &name, const CString &value) {
         list += name;
         list += '=';
         qdb_embedded::AppendSqlLiteral(list, value);
-    }
-    return list;
+    });
 }
 
 CString CQDBQuery::MakeBindString(unsigned int nCount) const
@@ -164,50 +177,8 @@ CString CQDBQuery::MakeBindString(unsigned int nCount) const
 
 CString CQDBQuery::MakeBindValueString() const
 {
-    CString list, name, value;
-    for (POSITION pos = m_mapFields.GetStartPosition(); pos;) {
-        m_mapFields.GetNextAssoc(pos, name, value);
-        if (!list.IsEmpty())
-            list += ',';
+    return JoinFields(m_mapFields, [](CString &list, const CString &name, const CString &) {
         list += name;
         list += "=?";
-    }
-    return list;
-}
-
-CString CQDBQuery::CreateInsertSQL() const
-{
-    const CString names = MakeFieldString(true);
-    const CString values = MakeFieldString(false);
-    CString sql;
-    if (!names.IsEmpty() && !values.IsEmpty())
-        sql.Format(" INSERT INTO [%s](%s) VALUES(%s) ", m_strTable.GetString(), names.GetString(), values.GetString());
-    return sql;
-}
-
-CString CQDBQuery::CreateUpdateSQL() const
-{
-    const CString pairs = MakeFieldEqualString();
-    CString sql;
-    if (!pairs.IsEmpty())
-        sql.Format(" UPDATE [%s] SET %s ", m_strTable.GetString(), pairs.GetString());
-    return sql;
-}
-
-CString CQDBQuery::CreateDeleteSQL() const
-{
-    const CString names = MakeFieldString(true);
-    CString sql;
-    if (!names.IsEmpty())
-        sql.Format(" DELETE %s FROM [%s] ", names.GetString(), m_strTable.GetString());
-    return sql;
-}
-
-CString CQDBQuery::CreateSelectSQL() const
-{
-    const CString names = MakeFieldString(true);
-    CString sql;
-    if (!names.IsEmpty())
-        sql.Format(" SELECT %s FROM [%s] ", names.GetString(), m_strTable.GetString());
-    return sql;
+    });
 }

@@ -71,11 +71,6 @@ public:
     CString MakeBindValueString() const;
 
 private:
-    CString CreateInsertSQL() const;
-    CString CreateUpdateSQL() const;
-    CString CreateDeleteSQL() const;
-    CString CreateSelectSQL() const;
-
     CString m_strTable;
     CMapStringToString m_mapFields;
     CMap<CString, LPCTSTR, QDBCONDITION_ITEM, const QDBCONDITION_ITEM &> m_mapConditions;
