@@ -71,19 +71,19 @@ bool IsHeldOpen(const FileIdentity &identity)
 bool RegisterOpenFile(const char *path)
 {
     FileIdentity identity;
-    if (!IdentifyFile(path, identity))
-        return false;
-    RegisterOpenFile(identity);
-    return true;
+    const bool exists = IdentifyFile(path, identity);
+    if (exists)
+        RegisterOpenFile(identity);
+    return exists;
 }
 
 bool UnregisterOpenFile(const char *path)
 {
     FileIdentity identity;
-    if (!IdentifyFile(path, identity))
-        return false;
-    UnregisterOpenFile(identity);
-    return true;
+    const bool exists = IdentifyFile(path, identity);
+    if (exists)
+        UnregisterOpenFile(identity);
+    return exists;
 }
 
 bool IsHeldOpen(const char *path)

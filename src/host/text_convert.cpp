@@ -42,50 +42,19 @@ void Utf8ToSingleByte(const SingleBytePage &tables, const char *data, size_t len
 
 } // namespace
 
-bool AnsiToUtf8(const char *data, size_t length, std::string &out)
-{
-    const CodePage *page = FindCodePage(0);
-    if (page != nullptr && page->kind == PageKind::Utf8) {
-        SanitizeUtf8(data, length, out);
-        return true;
-    }
-    if (page != nullptr && page->kind == PageKind::SingleByte) {
-        if (const SingleBytePage *tables = SingleBytePageFor(*page)) {
-            SingleByteToUtf8(*tables, data, length, out);
-            return true;
-        }
-    }
-    const iconv_t descriptor = page != nullptr && page->kind == PageKind::DoubleByte
-                                   ? CachedDescriptor(*page, Direction::ToUtf8)
-                                   : nullptr;
-    if (descriptor == nullptr) {
-        out.clear();
-        return false;
-    }
-    ConvertAll(descriptor, data, length, out,
-               [](const char *, size_t) { return Replacement{1, kUtf8Replacement, 3}; });
-    return true;
-}
+namespace {
 
-bool Utf8ToAnsi(const char *data, size_t length, std::string &out)
+enum class Toward { Utf8, Ansi };
+
+bool DoubleByteConvert(const CodePage &page, Toward toward, const char *data, size_t length, std::string &out)
 {
-    const CodePage *page = FindCodePage(0);
-    if (page != nullptr && page->kind == PageKind::Utf8) {
-        SanitizeUtf8(data, length, out);
-        return true;
-    }
-    if (page != nullptr && page->kind == PageKind::SingleByte) {
-        if (const SingleBytePage *tables = SingleBytePageFor(*page)) {
-            Utf8ToSingleByte(*tables, data, length, out);
-            return true;
-        }
-    }
-    const iconv_t descriptor = page != nullptr && page->kind == PageKind::DoubleByte
-                                   ? CachedDescriptor(*page, Direction::FromUtf8)
-                                   : nullptr;
-    if (descriptor == nullptr) {
-        out.clear();
+    const iconv_t descriptor = CachedDescriptor(page, toward == Toward::Utf8 ? Direction::ToUtf8 : Direction::FromUtf8);
+    if (descriptor == nullptr)
         return false;
+    if (toward == Toward::Utf8) {
+        ConvertAll(descriptor, data, length, out,
+                   [](const char *, size_t) { return Replacement{1, kUtf8Replacement, 3}; });
+        return true;
     }
     // Whatever iconv refuses, an ill-formed subpart or a character the page
     // lacks, is one character: one default character.
@@ -96,6 +65,36 @@ bool Utf8ToAnsi(const char *data, size_t length, std::string &out)
     });
     return true;
 }
+
+bool Convert(Toward toward, const char *data, size_t length, std::string &out)
+{
+    const CodePage *page = FindCodePage(0);
+    bool converted = false;
+    if (page != nullptr && page->kind == PageKind::Utf8) {
+        // Both directions only repair broken UTF-8.
+        SanitizeUtf8(data, length, out);
+        converted = true;
+    } else if (page != nullptr && page->kind == PageKind::SingleByte) {
+        if (const SingleBytePage *tables = SingleBytePageFor(*page)) {
+            if (toward == Toward::Utf8)
+                SingleByteToUtf8(*tables, data, length, out);
+            else
+                Utf8ToSingleByte(*tables, data, length, out);
+            converted = true;
+        }
+    } else if (page != nullptr) {
+        converted = DoubleByteConvert(*page, toward, data, length, out);
+    }
+    if (!converted)
+        out.clear();
+    return converted;
+}
+
+} // namespace
+
+bool AnsiToUtf8(const char *data, size_t length, std::string &out) { return Convert(Toward::Utf8, data, length, out); }
+
+bool Utf8ToAnsi(const char *data, size_t length, std::string &out) { return Convert(Toward::Ansi, data, length, out); }
 
 std::string AnsiToUtf8(const char *text)
 {

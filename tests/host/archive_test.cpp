@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct ValueCase {
     Bytes bytes;
     std::function<void(CArchive &)> readAndCheck;
 };
+
+void PrintTo(const ValueCase &c, std::ostream *os) { *os << c.name; }
 
 template <class T> ValueCase Value(const char *name, T value, Bytes bytes)
 {
@@ -148,6 +151,8 @@ struct DamagedCase {
     Bytes bytes;
     std::function<void(CArchive &)> read;
 };
+
+void PrintTo(const DamagedCase &c, std::ostream *os) { *os << c.name; }
 
 class DamagedArchive : public ::testing::TestWithParam<DamagedCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct MappingCase {
     std::string bytes;
     Wide units;
 };
+
+void PrintTo(const MappingCase &c, std::ostream *os) { *os << c.name; }
 
 class CodePageMapping : public ::testing::TestWithParam<MappingCase> {};
 
@@ -81,27 +84,20 @@ TEST_P(CodePageMapping, AnsiCodePageIsTheDefault)
     EXPECT_EQ(FromWide(CP_ACP, GetParam().units), GetParam().bytes);
 }
 
-struct ReplacementCase {
-    const char *name;
-    UINT codePage;
-    std::string bytes;
-    Wide units;
-};
-
-class InvalidInput : public ::testing::TestWithParam<ReplacementCase> {};
+class InvalidInput : public ::testing::TestWithParam<MappingCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
     CodePage, InvalidInput,
-    ::testing::Values(ReplacementCase{"LoneLeadByte949", 949, "\xC7", {0xFFFD}},
-                      ReplacementCase{"InvalidByte949", 949, "a\xFF" "b", {'a', 0xFFFD, 'b'}},
-                      ReplacementCase{"BadTrailKeepsAscii949", 949, "\xC7'", {0xFFFD, '\''}},
-                      ReplacementCase{"LoneContinuation65001", 65001, "\x80", {0xFFFD}},
-                      ReplacementCase{"CutSequenceIsOne65001", 65001, "\xE4\xB8" "a", {0xFFFD, 'a'}},
-                      ReplacementCase{"EncodedSurrogate65001", 65001, "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
-                      ReplacementCase{"Overlong65001", 65001, "\xC0\xAF", {0xFFFD, 0xFFFD}},
-                      ReplacementCase{"BeyondUnicode65001", 65001, "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
-                      ReplacementCase{"Undefined1253", 1253, "\xAA", {0xFFFD}}),
-    [](const ::testing::TestParamInfo<ReplacementCase> &info) { return std::string(info.param.name); });
+    ::testing::Values(MappingCase{"LoneLeadByte949", 949, "\xC7", {0xFFFD}},
+                      MappingCase{"InvalidByte949", 949, "a\xFF" "b", {'a', 0xFFFD, 'b'}},
+                      MappingCase{"BadTrailKeepsAscii949", 949, "\xC7'", {0xFFFD, '\''}},
+                      MappingCase{"LoneContinuation65001", 65001, "\x80", {0xFFFD}},
+                      MappingCase{"CutSequenceIsOne65001", 65001, "\xE4\xB8" "a", {0xFFFD, 'a'}},
+                      MappingCase{"EncodedSurrogate65001", 65001, "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
+                      MappingCase{"Overlong65001", 65001, "\xC0\xAF", {0xFFFD, 0xFFFD}},
+                      MappingCase{"BeyondUnicode65001", 65001, "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
+                      MappingCase{"Undefined1253", 1253, "\xAA", {0xFFFD}}),
+    [](const ::testing::TestParamInfo<MappingCase> &info) { return std::string(info.param.name); });
 
 TEST_P(InvalidInput, IsReplacedAndNeverLost)
 {
@@ -119,6 +115,8 @@ struct UnmappedCase {
     Wide units;
     std::string bytes;
 };
+
+void PrintTo(const UnmappedCase &c, std::ostream *os) { *os << c.name; }
 
 class UnmappedCharacter : public ::testing::TestWithParam<UnmappedCase> {};
 

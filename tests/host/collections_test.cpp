@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct WalkCase {
     std::vector<const char *> inserted;
     std::vector<std::string> walked;
 };
+
+void PrintTo(const WalkCase &c, std::ostream *os) { *os << c.name; }
 
 class TextKeyWalk : public ::testing::TestWithParam<WalkCase> {};
 

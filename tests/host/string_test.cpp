@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "support/test_support.h"
@@ -13,6 +14,8 @@ struct StringCase {
     std::function<CString()> make;
     std::string expected;
 };
+
+void PrintTo(const StringCase &c, std::ostream *os) { *os << c.name; }
 
 class StringOperation : public ::testing::TestWithParam<StringCase> {};
 
