@@ -9,6 +9,7 @@
 #include "host/open_files.h"
 #include "host/text_convert.h"
 #include "qdb/host/files.h"
+#include "cached_row_lookup.h"
 #include "raise.h"
 
 using qdb_embedded::CheckEngine;
@@ -137,6 +138,7 @@ bool CQDB::OpenEngine(const CString &path, int flags)
 
 int CQDB::CloseConnection() noexcept
 {
+    qdb_embedded::CachedRowLookup::Drop(*this);
     int rc = sqlite3_close(m_pDB);
     if (rc != SQLITE_OK)
         return rc;
@@ -185,4 +187,8 @@ void CQDB::TakeOver(const CQDB &src)
     src.m_bOpen = false;
     src.m_strPath.Empty();
     src.m_bFileHeld = false;
+    m_pCachedStmt = src.m_pCachedStmt;
+    m_strCachedSql = src.m_strCachedSql;
+    src.m_pCachedStmt = nullptr;
+    src.m_strCachedSql.Empty();
 }

@@ -9,6 +9,9 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+namespace qdb_embedded {
+class CachedRowLookup;
+}
 
 // CQDB: one connection of the embedded engine to one database file, or to an
 // in-memory database (":memory:").
@@ -160,4 +163,10 @@ private:
     mutable bool m_bFileHeld = false;
     unsigned long long m_nFileDevice = 0;
     unsigned long long m_nFileInode = 0;
+    // The statement the connection keeps compiled for the record binding's
+    // look-ups of one row (cached_row_lookup.cpp); finalized before the
+    // connection closes, and moved with the connection.
+    friend class qdb_embedded::CachedRowLookup;
+    mutable sqlite3_stmt *m_pCachedStmt = nullptr;
+    mutable CString m_strCachedSql;
 };

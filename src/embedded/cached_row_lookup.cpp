@@ -1,0 +1,95 @@
+#include "cached_row_lookup.h"
+
+#include <cstring>
+#include <string>
+
+#include <sqlite3.h>
+
+#include "raise.h"
+#include "text.h"
+
+namespace qdb_embedded {
+
+CachedRowLookup::CachedRowLookup(CQDB &db, const CString &sql, __int64 key)
+{
+    if (!db.m_bOpen)
+        RaiseQDB(-1);
+    if (db.m_pCachedStmt == nullptr || db.m_strCachedSql != sql) {
+        Drop(db);
+        sqlite3_stmt *stmt = db.Compile(sql);
+        if (stmt == nullptr)
+            RaiseQDB(0); // a text without a statement, as ExecQuery reports it
+        db.m_pCachedStmt = stmt;
+        db.m_strCachedSql = sql;
+    }
+    m_pStmt = db.m_pCachedStmt;
+    CheckEngine(sqlite3_bind_int64(m_pStmt, 1, key));
+    const int rc = sqlite3_step(m_pStmt);
+    if (rc == SQLITE_ROW) {
+        m_bRow = true;
+        return;
+    }
+    const int reset = sqlite3_reset(m_pStmt);
+    if (rc != SQLITE_DONE) {
+        // A failed step may leave the statement unusable; the next look-up compiles afresh.
+        Drop(db);
+        RaiseQDB(reset != SQLITE_OK ? reset : rc);
+    }
+}
+
+CachedRowLookup::~CachedRowLookup()
+{
+    if (m_bRow)
+        sqlite3_reset(m_pStmt);
+}
+
+void CachedRowLookup::Drop(const CQDB &db) noexcept
+{
+    if (db.m_pCachedStmt == nullptr)
+        return;
+    sqlite3_finalize(db.m_pCachedStmt);
+    db.m_pCachedStmt = nullptr;
+    db.m_strCachedSql.Empty();
+}
+
+void CachedRowLookup::CheckFieldIndex(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= sqlite3_column_count(m_pStmt))
+        RaiseQDB(-1, "Out of range. (Field Index)");
+}
+
+__int64 CachedRowLookup::GetValueInt64(int nIndex) const
+{
+    CheckFieldIndex(nIndex);
+    return sqlite3_column_int64(m_pStmt, nIndex);
+}
+
+double CachedRowLookup::GetValueDouble(int nIndex) const
+{
+    CheckFieldIndex(nIndex);
+    return sqlite3_column_double(m_pStmt, nIndex);
+}
+
+CString CachedRowLookup::GetValueText(int nIndex) const
+{
+    CheckFieldIndex(nIndex);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_pStmt, nIndex));
+    // Up to the first zero byte, as the cursor reads text.
+    const size_t length = text ? std::strlen(text) : 0;
+    if (length == 0)
+        return CString();
+    std::string converted;
+    Utf8ToMbcs(text, length, converted);
+    return CString(std::move(converted));
+}
+
+const void *CachedRowLookup::GetValueBlob(int nIndex, int &nSize) const
+{
+    CheckFieldIndex(nIndex);
+    // The pointer first, then its size: the order the engine asks for.
+    const void *data = sqlite3_column_blob(m_pStmt, nIndex);
+    nSize = sqlite3_column_bytes(m_pStmt, nIndex);
+    return data;
+}
+
+} // namespace qdb_embedded
