@@ -1,6 +1,7 @@
 // Querying into the row-id snapshot and moving the cursor, which loads one
 // record at a time into the bound variables.
 #include "binding/record_loading.h"
+#include "embedded/cached_row_lookup.h"
 #include "qdb/binding/table.h"
 
 bool CQDBTable::Query()
@@ -87,13 +88,13 @@ void CQDBTable::LoadRecord(CQDBRecordSet &rs) { LoadItems(rs); }
 
 void CQDBTable::LoadRowById(__int64 nRowID)
 {
-    CString sql = GetQuery(false, false, false);
-    sql.AppendFormat(" WHERE ROWID = %lld ", nRowID);
-    CQDBRecordSet rs = m_db.ExecQuery(sql);
+    // The connection keeps this look-up compiled; each move is still its own
+    // short read, so no lock is held between moves.
+    const CString sql = GetQuery(false, false, false) + " WHERE ROWID = ? ";
+    qdb_embedded::CachedRowLookup row(m_db, sql, nRowID);
     // A record deleted since the query leaves the variables as they are.
-    if (!rs.IsEOF())
-        LoadItems(rs);
-    rs.Finalize();
+    if (row.HasRow())
+        LoadItems(row);
 }
 
 bool CQDBTable::IsEOF() { return m_bEOF; }

@@ -6,6 +6,7 @@
 #include "binding/item_walk.h"
 #include "binding/savepoint.h"
 #include "binding/sql_text.h"
+#include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"
 
@@ -112,6 +113,8 @@ bool CQDBTable::RebuildTable(const CString &storedList, const CString &newList, 
     const CString &table = m_strTableName;
     const CString temp = "__TEMPTABLE__" + table;
     bool began = false;
+    // The connection's compiled look-up names the old table; it is made again on the next move.
+    qdb_embedded::CachedRowLookup::Drop(m_db);
     const bool rebuilt = qdb_binding::SilencingFailures([&] {
         qdb_embedded::CheckEngine(m_db.ExecCommand(" BEGIN TRANSACTION; "));
         began = true;

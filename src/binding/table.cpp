@@ -2,6 +2,7 @@
 // text, creating the table from the items, and the forwarded file operations.
 #include "binding/item_walk.h"
 #include "binding/savepoint.h"
+#include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
 #include "host/open_files.h"
 #include "qdb/binding/table.h"
@@ -144,6 +145,7 @@ void CQDBTable::CreateTable(const CString &strName)
     drop.Format(" DROP TABLE IF EXISTS [%s]; ", static_cast<const char *>(strName));
     // The drop is undone when the create fails, so a bad item name or a busy
     // file never costs the stored table.
+    qdb_embedded::CachedRowLookup::Drop(m_db);
     qdb_binding::Savepoint savepoint(m_db, "QDB_CREATE_TABLE");
     qdb_embedded::CheckEngine(m_db.ExecCommand(drop));
     qdb_embedded::CheckEngine(m_db.ExecCommand(create));

@@ -226,18 +226,46 @@ TEST_F(NavigationTest, FieldValuesOfTheRecordAtTheCursor)
     EXPECT_TRUE(table.GetFieldValueText(1).IsEmpty());
 }
 
-TEST_F(NavigationTest, TheConnectionClosesAfterAWalkButNotUnderALiveCursor)
+TEST_F(NavigationTest, TheConnectionClosesAfterAWalkButNotUnderTheCallersStatements)
 {
     ASSERT_TRUE(table.Query());
     while (table.MoveNext()) {
     }
+    EXPECT_TRUE(table.CompactDB()) << "nothing of the walk keeps the file busy";
     {
         CQDBRecordSet rs = table.GetQDB()->ExecQuery(" SELECT * FROM T; ");
         EXPECT_EQ(5, Raised([&] { table.GetQDB()->CloseDB(); }).first);
         EXPECT_TRUE(table.IsDBLoaded());
     }
-    table.GetQDB()->CloseDB();
+    ASSERT_TRUE(table.Query());
+    {
+        CQDBStatement statement = table.GetQDB()->CompilePreparedQuery(" SELECT 1; ");
+        EXPECT_EQ(5, Raised([&] { table.GetQDB()->CloseDB(); }).first);
+    }
+    ASSERT_TRUE(table.MoveNext());
+    CQDB moved(*table.GetQDB()); // the connection, with what it keeps, changes hands
     EXPECT_FALSE(table.IsDBLoaded());
+    moved.CloseDB();
+    EXPECT_FALSE(moved.IsOpen());
+}
+
+TEST_F(NavigationTest, MovesFollowTheTableNameAndARebuild)
+{
+    ASSERT_EQ(SQLITE_OK, raw->Exec("CREATE TABLE U(N, NAME); INSERT INTO U VALUES(7, 'seven');"));
+    ASSERT_TRUE(table.Query());
+    table.RegisterTable("U");
+    table.m_bFieldsVerified = false;
+    ASSERT_TRUE(table.Query());
+    EXPECT_EQ("seven", std::string(name));
+
+    double d = 0;
+    table.RegisterDataItem("D", QDBITEM_DOUBLE, &d);
+    ASSERT_TRUE(table.CheckAllFields()); // rebuilds U with the new column first in the walk
+    ASSERT_EQ(SQLITE_OK, raw->Exec("UPDATE U SET D = 1.25"));
+    ASSERT_TRUE(table.Query());
+    EXPECT_EQ(1.25, d);
+    EXPECT_EQ(7, n);
+    EXPECT_EQ("seven", std::string(name));
 }
 
 } // namespace
