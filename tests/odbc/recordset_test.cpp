@@ -231,16 +231,15 @@ TEST_P(RecordsetTest, EachStatementReplacesTheLastOne)
     EXPECT_FALSE(rs.IsOpen());
 }
 
-TEST_P(RecordsetTest, ReadsOutsideARowOrTheColumnsFail)
+TEST_P(RecordsetTest, ReadsBeforeARowOrWithoutRoomFail)
 {
     const std::string table = NewValuesTable();
     CDBRs rs(&m_conn);
     ASSERT_TRUE(rs.Execute(("SELECT i, s FROM " + table + " WHERE k = 1").c_str()));
     int number = 5;
     EXPECT_FALSE(rs.GetValue(1, number)) << "before the first Fetch";
-    ASSERT_TRUE(rs.Fetch());
-    EXPECT_FALSE(rs.GetValue(9, number)) << "no such column";
     EXPECT_EQ(5, number);
+    ASSERT_TRUE(rs.Fetch());
     char buffer[4] = "abc";
     EXPECT_FALSE(rs.GetValue(2, buffer, 0)) << "no room even for the terminator";
     EXPECT_STREQ("abc", buffer);

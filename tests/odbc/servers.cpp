@@ -1,5 +1,6 @@
 #include "odbc/servers.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -103,6 +104,12 @@ const OdbcIniFiles &PrivateOdbcIni(const std::vector<ExtraOdbcDriver> &extraDriv
     files.m_sqlite.database = files.m_folder + "/sqlite.db";
     std::ofstream(files.userFile(), std::ios::app)
         << "\n[" << files.m_sqlite.dsn << "]\nDriver=SQLite3\nDatabase=" << files.m_sqlite.database << "\n";
+
+    // Drivers load the installer library for their settings and unload it
+    // again; kept loaded, its own leftovers stay attributable to it, so the
+    // sanitizer build's leak suppression can name it.
+    static void *const installer = dlopen("libodbcinst.so.2", RTLD_NOW);
+    (void)installer;
 
     setenv("ODBCSYSINI", (files.m_folder + "/system").c_str(), 1);
     setenv("ODBCINI", files.userFile().c_str(), 1);
