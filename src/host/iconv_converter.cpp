@@ -80,14 +80,19 @@ IconvOutcome IconvStep(iconv_t descriptor, const char **in, size_t *inLeft, char
 iconv_t CachedDescriptor(const CodePage &page, Direction direction)
 {
     thread_local std::vector<CachedConverter> converters;
+    thread_local const CachedConverter *last = nullptr; // texts of one page come in runs
+    if (last != nullptr && last->page == page.id && last->direction == direction)
+        return last->descriptor.IsOpen() ? last->descriptor.Get() : nullptr;
     for (const CachedConverter &converter : converters) {
-        if (converter.page == page.id && converter.direction == direction)
+        if (converter.page == page.id && converter.direction == direction) {
+            last = &converter;
             return converter.descriptor.IsOpen() ? converter.descriptor.Get() : nullptr;
+        }
     }
     // A page iconv lacks is remembered too, so it is not looked up again.
     converters.push_back({page.id, direction, OpenFor(page, direction)});
-    const IconvDescriptor &added = converters.back().descriptor;
-    return added.IsOpen() ? added.Get() : nullptr;
+    last = &converters.back(); // the vector may have moved: the cached entry is re-pointed
+    return last->descriptor.IsOpen() ? last->descriptor.Get() : nullptr;
 }
 
 } // namespace qdb_host

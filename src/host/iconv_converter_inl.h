@@ -9,22 +9,16 @@ template <class Out, class OnFailure>
 void ConvertAll(iconv_t descriptor, const char *in, size_t inLength, Out &out, OnFailure onFailure)
 {
     constexpr size_t unit = sizeof(typename Out::value_type);
-    IconvStep(descriptor, nullptr, nullptr, nullptr, nullptr); // a fresh start after an earlier failure
     size_t used = 0;
     size_t inLeft = inLength;
     out.resize((inLength * 2 + 16) / unit);
-    for (;;) {
+    while (inLeft > 0) {
         char *write = reinterpret_cast<char *>(out.data()) + used;
         size_t outLeft = out.size() * unit - used;
-        const bool flushing = inLeft == 0;
-        const IconvOutcome outcome = flushing ? IconvStep(descriptor, nullptr, nullptr, &write, &outLeft)
-                                              : IconvStep(descriptor, &in, &inLeft, &write, &outLeft);
+        const IconvOutcome outcome = IconvStep(descriptor, &in, &inLeft, &write, &outLeft);
         used = out.size() * unit - outLeft;
-        if (outcome == IconvOutcome::Complete) {
-            if (flushing)
-                break;
-            continue;
-        }
+        if (outcome == IconvOutcome::Complete)
+            break;
         if (outcome == IconvOutcome::OutputFull) {
             out.resize(out.size() * 2 + 16);
             continue;
