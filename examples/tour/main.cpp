@@ -43,6 +43,7 @@ int main(int argc, char **argv)
     bool ok = true;
     ok = TourHost(folder) && ok;
     ok = TourEmbedded(folder) && ok;
+    ok = TourStatements(folder) && ok;
     (void)ok;
     std::printf("\nThe tour %s.\n", ok ? "is complete" : "stopped at a failed step");
     return ok ? 0 : 1;

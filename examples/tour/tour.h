@@ -15,3 +15,5 @@ void Chapter(const char *title);
 bool TourHost(const std::string &folder);
 // Embedded database files: a table written with SQL and read back through a cursor.
 bool TourEmbedded(const std::string &folder);
+// Prepared statements, the statement builder, the schema of a file and an export.
+bool TourStatements(const std::string &folder);
