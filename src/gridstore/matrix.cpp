@@ -20,15 +20,14 @@ int CDBControl::SetRowCount(long nRows)
     nRows = std::max(nRows, 0L);
     if (nRows == m_nRowCount)
         return TRUE;
-    for (long row = nRows; row < m_nRowCount; ++row)
-        DestroyRow(RowAt(row), m_nColCount);
+    DestroyRowsFrom(std::min(nRows, m_nRowCount));
     const long oldCount = m_nRowCount;
     m_nRowCount = nRows;
     m_arRows.SetSize(static_cast<int>(nRows));
     for (long row = oldCount; row < nRows; ++row) {
         auto *pRow = new CObArray;
         m_arRows.SetAt(static_cast<int>(row), pRow);
-        FillRow(pRow, 0, m_nColCount);
+        SizeRow(pRow, m_nColCount);
     }
     return TRUE;
 }
@@ -38,15 +37,9 @@ int CDBControl::SetColumnCount(long nCols)
     nCols = std::max(nCols, 0L);
     if (nCols == m_nColCount)
         return TRUE;
-    for (long row = 0; row < m_nRowCount; ++row) {
-        CObArray *pRow = RowAt(row);
-        if (!pRow)
-            continue;
-        for (long col = nCols; col < m_nColCount; ++col)
-            delete pRow->GetAt(static_cast<int>(col));
-        pRow->SetSize(static_cast<int>(nCols));
-        FillRow(pRow, m_nColCount, nCols);
-    }
+    for (long row = 0; row < m_nRowCount; ++row)
+        if (CObArray *pRow = RowAt(row))
+            SizeRow(pRow, nCols);
     m_nColCount = nCols;
     return TRUE;
 }
@@ -65,14 +58,13 @@ int CDBControl::InsertRow(int nRow)
         m_arRows.InsertAt(nRow, static_cast<CObject *>(pRow)); // one element, not another array's contents
     }
     ++m_nRowCount;
-    FillRow(pRow, 0, m_nColCount);
+    SizeRow(pRow, m_nColCount);
     return nRow;
 }
 
 int CDBControl::DeleteAllItems()
 {
-    for (long row = 0; row < m_nRowCount; ++row)
-        DestroyRow(RowAt(row), m_nColCount);
+    DestroyRowsFrom(0);
     m_arRows.RemoveAll();
     m_nRowCount = 0;
     m_nColCount = 0;
@@ -106,18 +98,49 @@ CObArray *CDBControl::RowAt(long nRow) const
     return static_cast<CObArray *>(m_arRows.GetAt(static_cast<int>(nRow)));
 }
 
-void CDBControl::DestroyRow(CObArray *pRow, long nCols)
+void CDBControl::StartReload(long nCols)
 {
-    if (!pRow)
-        return;
-    for (long col = 0; col < nCols; ++col)
-        delete pRow->GetAt(static_cast<int>(col));
-    delete pRow;
+    m_nRowCount = 0;
+    m_nColCount = std::max(nCols, 0L);
 }
 
-void CDBControl::FillRow(CObArray *pRow, long nFrom, long nTo)
+void CDBControl::AppendReloadedRow()
 {
-    pRow->SetSize(static_cast<int>(nTo));
-    for (long col = nFrom; col < nTo; ++col)
-        pRow->SetAt(static_cast<int>(col), new CStringDB);
+    const int index = static_cast<int>(m_nRowCount);
+    auto *pRow = index < m_arRows.GetSize() ? static_cast<CObArray *>(m_arRows.GetAt(index)) : nullptr;
+    if (!pRow) {
+        pRow = new CObArray;
+        m_arRows.SetAtGrow(index, pRow);
+    }
+    SizeRow(pRow, m_nColCount);
+    ++m_nRowCount;
+}
+
+void CDBControl::FinishReload()
+{
+    DestroyRowsFrom(m_nRowCount);
+    m_arRows.SetSize(static_cast<int>(m_nRowCount));
+}
+
+void CDBControl::DestroyRowsFrom(long nRow)
+{
+    // Up to the end of m_arRows, so that rows kept for a reload go too.
+    for (int row = static_cast<int>(nRow); row < m_arRows.GetSize(); ++row) {
+        auto *pRow = static_cast<CObArray *>(m_arRows.GetAt(row));
+        if (!pRow)
+            continue;
+        SizeRow(pRow, 0);
+        delete pRow;
+        m_arRows.SetAt(row, nullptr);
+    }
+}
+
+void CDBControl::SizeRow(CObArray *pRow, long nCols)
+{
+    const int oldCount = pRow->GetSize();
+    for (int col = static_cast<int>(nCols); col < oldCount; ++col)
+        delete pRow->GetAt(col);
+    pRow->SetSize(static_cast<int>(nCols));
+    for (int col = oldCount; col < nCols; ++col)
+        pRow->SetAt(col, new CStringDB);
 }

@@ -26,10 +26,8 @@ template <class ValueAt, class NameAt> void CDBControl::StoreRow(int nCols, Valu
 {
     CDBControl *pTarget = m_pFillTarget;
     if (first_row == 1) {
-        if (pTarget) {
-            pTarget->DeleteAllItems();
-            pTarget->SetColumnCount(nCols);
-        }
+        if (pTarget)
+            pTarget->StartReload(nCols);
         m_szFieldNameArray.RemoveAll();
         for (int col = 0; col < nCols; ++col) {
             const char *name = nameAt(col);
@@ -38,7 +36,7 @@ template <class ValueAt, class NameAt> void CDBControl::StoreRow(int nCols, Valu
     }
     if (!pTarget)
         return;
-    pTarget->SetRowCount(first_row);
+    pTarget->AppendReloadedRow();
     CObArray *pRow = pTarget->RowAt(first_row - 1);
     for (int col = 0; col < nCols; ++col) {
         const char *text = valueAt(col);
@@ -49,11 +47,17 @@ template <class ValueAt, class NameAt> void CDBControl::StoreRow(int nCols, Valu
 int CDBControl::select_stmt(sqlite3 *, const char *pszSql, CDBControl *pTarget)
 {
     SetRowCount(0);
-    // The target is forgotten when the run ends, so a later callback run
-    // cannot write into a control that no longer exists.
+    // When the run ends, the target drops the rows it did not reuse and is
+    // forgotten, so that a later callback run cannot write into a control
+    // that no longer exists.
     struct FillTargetScope {
         explicit FillTargetScope(CDBControl *pTarget) { m_pFillTarget = pTarget; }
-        ~FillTargetScope() { m_pFillTarget = nullptr; }
+        ~FillTargetScope()
+        {
+            if (m_pFillTarget)
+                m_pFillTarget->FinishReload();
+            m_pFillTarget = nullptr;
+        }
     } fillTarget(pTarget);
     first_row = 1;
     if (!m_pDB)

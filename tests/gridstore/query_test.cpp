@@ -145,6 +145,41 @@ TEST_F(StoreTest, TheControlThatRunsAQueryIsEmptiedAndATargetFilledReplacingEver
     EXPECT_EQ(CellsOf(target), kPeopleByName);
 }
 
+TEST_F(StoreTest, ATargetOfAnyShapeEndsWithExactlyTheResult)
+{
+    Open();
+    const struct {
+        long rows, cols;
+    } shapes[] = {{0, 0}, {2, 1}, {4, 2}, {6, 5}, {1, 7}};
+    for (const auto &shape : shapes) {
+        CDBControl target;
+        target.SetColumnCount(shape.cols);
+        target.SetRowCount(shape.rows);
+        for (int row = 0; row < shape.rows; ++row)
+            for (int col = 0; col < shape.cols; ++col)
+                target.SetStringData(row, col, "stale");
+        EXPECT_EQ(m_store.GetDBDataAll(&target, "people", 1, "name"), SQLITE_OK);
+        EXPECT_EQ(CellsOf(target), kPeopleByName) << shape.rows << "x" << shape.cols;
+        EXPECT_EQ(target.GetStringDB(4, 0), nullptr);
+        EXPECT_EQ(target.GetStringDB(0, 2), nullptr);
+    }
+}
+
+TEST_F(StoreTest, AStepFailureKeepsTheRowsLoadedSoFar)
+{
+    Open();
+    CDBControl target;
+    target.SetColumnCount(3);
+    target.SetRowCount(6);
+    // abs() of the smallest integer overflows at the first age over 30, the third row stored.
+    EXPECT_EQ(m_store.RunQueryDirectEx("SELECT name, CASE WHEN age > 30 THEN abs(-9223372036854775807 - 1) "
+                                       "ELSE age END FROM people",
+                                       &target, 0),
+              SQLITE_ERROR);
+    EXPECT_EQ(CellsOf(target), (Rows{{"Kim", "30"}, {"Lee", "25"}}));
+    EXPECT_TRUE(m_boxes.boxes().empty());
+}
+
 TEST_F(StoreTest, ANullTargetOnlyReplacesTheFieldNames)
 {
     Open();

@@ -161,8 +161,15 @@ private:
     template <class ValueAt, class NameAt> static void StoreRow(int nCols, ValueAt valueAt, NameAt nameAt);
     long TypeOfField(const CString &strTable, const CString &strField);
     CObArray *RowAt(long nRow) const;
-    static void DestroyRow(CObArray *pRow, long nCols);
-    static void FillRow(CObArray *pRow, long nFrom, long nTo);
+    // A query reloading this control keeps its row objects past m_nRowCount
+    // and reuses them for the rows it appends; FinishReload destroys the rest.
+    void StartReload(long nCols);
+    void AppendReloadedRow();
+    void FinishReload();
+    // Destroys the rows from nRow to the end of m_arRows.
+    void DestroyRowsFrom(long nRow);
+    // Gives the row nCols cells, destroying or making cells at its end.
+    static void SizeRow(CObArray *pRow, long nCols);
 
     // The control the row callbacks fill while a query runs; nullptr otherwise.
     static CDBControl *m_pFillTarget;
