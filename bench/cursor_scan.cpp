@@ -59,6 +59,26 @@ const ScanDatabase &Database()
     return database;
 }
 
+// One full scan; a function of its own, so that an instruction count can be
+// limited to it (valgrind --toggle-collect='*ScanOnce_*').
+__attribute__((noinline)) void ScanOnce_qdb(CQDB &db)
+{
+    long long integers = 0;
+    double reals = 0;
+    size_t bytes = 0;
+    CQDBRecordSet rs = db.ExecQuery(kScan);
+    while (rs.Fetch()) {
+        integers += rs.GetValueInt64(0) + rs.GetValueInt(1);
+        reals += rs.GetValueDouble(2) + rs.GetValueDouble(3);
+        CString name = rs.GetValueText(4);
+        CString note = rs.GetValueText(5);
+        bytes += static_cast<size_t>(name.GetLength() + note.GetLength());
+    }
+    benchmark::DoNotOptimize(integers);
+    benchmark::DoNotOptimize(reals);
+    benchmark::DoNotOptimize(bytes);
+}
+
 void CursorScan_qdb(benchmark::State &state)
 {
     AfxSetAnsiCodePage(static_cast<UINT>(state.range(0)));
@@ -67,22 +87,8 @@ void CursorScan_qdb(benchmark::State &state)
         state.SkipWithError("cannot open the database");
         return;
     }
-    for (auto _ : state) {
-        long long integers = 0;
-        double reals = 0;
-        size_t bytes = 0;
-        CQDBRecordSet rs = db.ExecQuery(kScan);
-        while (rs.Fetch()) {
-            integers += rs.GetValueInt64(0) + rs.GetValueInt(1);
-            reals += rs.GetValueDouble(2) + rs.GetValueDouble(3);
-            CString name = rs.GetValueText(4);
-            CString note = rs.GetValueText(5);
-            bytes += static_cast<size_t>(name.GetLength() + note.GetLength());
-        }
-        benchmark::DoNotOptimize(integers);
-        benchmark::DoNotOptimize(reals);
-        benchmark::DoNotOptimize(bytes);
-    }
+    for (auto _ : state)
+        ScanOnce_qdb(db);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -122,6 +128,24 @@ private:
     std::string m_text;
 };
 
+__attribute__((noinline)) void ScanOnce_raw(sqlite3 *db, RawText &name, RawText &note)
+{
+    long long integers = 0;
+    double reals = 0;
+    size_t bytes = 0;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, kScan, -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        integers += sqlite3_column_int64(stmt, 0) + sqlite3_column_int(stmt, 1);
+        reals += sqlite3_column_double(stmt, 2) + sqlite3_column_double(stmt, 3);
+        bytes += name.Keep(stmt, 4) + note.Keep(stmt, 5);
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(integers);
+    benchmark::DoNotOptimize(reals);
+    benchmark::DoNotOptimize(bytes);
+}
+
 void CursorScan_raw(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
@@ -131,22 +155,8 @@ void CursorScan_raw(benchmark::State &state)
         return;
     }
     RawText name(static_cast<int>(state.range(0))), note(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        long long integers = 0;
-        double reals = 0;
-        size_t bytes = 0;
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, kScan, -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            integers += sqlite3_column_int64(stmt, 0) + sqlite3_column_int(stmt, 1);
-            reals += sqlite3_column_double(stmt, 2) + sqlite3_column_double(stmt, 3);
-            bytes += name.Keep(stmt, 4) + note.Keep(stmt, 5);
-        }
-        sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(integers);
-        benchmark::DoNotOptimize(reals);
-        benchmark::DoNotOptimize(bytes);
-    }
+    for (auto _ : state)
+        ScanOnce_raw(db, name, note);
     state.SetItemsProcessed(state.iterations() * kRows);
     sqlite3_close(db);
 }

@@ -12,6 +12,20 @@
 
 using qdb_embedded::RaiseQDB;
 
+// The checks are inline: every read of every row passes through them.
+inline void CQDBRecordSet::CheckStmt() const
+{
+    if (!m_pStmt)
+        RaiseQDB(-1, "Statement object is NULL.");
+}
+
+inline void CQDBRecordSet::CheckFieldIndex(int nIndex) const
+{
+    CheckStmt();
+    if (nIndex < 0 || nIndex >= sqlite3_column_count(m_pStmt))
+        RaiseQDB(-1, "Out of range. (Field Index)");
+}
+
 CQDBRecordSet::CQDBRecordSet(sqlite3_stmt *stmt, bool bEOF) : m_pStmt(stmt), m_bEOF(bEOF)
 {
     if (!stmt)
@@ -111,9 +125,9 @@ CString CQDBRecordSet::GetValueText(int nIndex) const
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_pStmt, nIndex));
     if (!text)
         return CString();
-    size_t length = static_cast<size_t>(sqlite3_column_bytes(m_pStmt, nIndex));
-    if (const void *zero = std::memchr(text, 0, length))
-        length = static_cast<size_t>(static_cast<const char *>(zero) - text);
+    // The engine's text is zero-terminated; it counts up to the first zero
+    // byte. (Measuring it here is cheaper than asking the engine for its size.)
+    size_t length = std::strlen(text);
     if (length == 0)
         return CString();
     // What a failed conversion leaves is returned as it is.
@@ -160,19 +174,6 @@ const void *CQDBRecordSet::GetValueBlob(int nIndex, int &nSize) const
 const void *CQDBRecordSet::GetValueBlob(const CString &name, int &nSize) const
 {
     return GetValueBlob(GetFieldIndex(name), nSize);
-}
-
-void CQDBRecordSet::CheckStmt() const
-{
-    if (!m_pStmt)
-        RaiseQDB(-1, "Statement object is NULL.");
-}
-
-void CQDBRecordSet::CheckFieldIndex(int nIndex) const
-{
-    CheckStmt();
-    if (nIndex < 0 || nIndex >= sqlite3_column_count(m_pStmt))
-        RaiseQDB(-1, "Out of range. (Field Index)");
 }
 
 void CQDBRecordSet::CopyObject(const CQDBRecordSet &src)

@@ -12,7 +12,7 @@ namespace qdb_embedded {
 
 bool Utf8ToMbcs(const char *data, size_t length, std::string &out)
 {
-    UINT codePage = GetConsoleCP();
+    const UINT codePage = GetConsoleCP();
     if (codePage == 0 || codePage == AfxGetAnsiCodePage())
         return qdb_host::Utf8ToAnsi(data, length, out);
 
