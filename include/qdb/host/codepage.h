@@ -16,6 +16,7 @@
 #define MB_ERR_INVALID_CHARS 0x00000008
 #define WC_COMPOSITECHECK 0x00000200
 
+// AfxSetAnsiCodePage(CP_ACP) returns to the environment's default.
 QDB_EXPORT void AfxSetAnsiCodePage(UINT codePage);
 QDB_EXPORT UINT AfxGetAnsiCodePage();
 
