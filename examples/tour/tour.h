@@ -17,3 +17,5 @@ bool TourHost(const std::string &folder);
 bool TourEmbedded(const std::string &folder);
 // Prepared statements, the statement builder, the schema of a file and an export.
 bool TourStatements(const std::string &folder);
+// The grid-table store: a table loaded, a row changed, the schema listed, a grid filled.
+bool TourGridStore(const std::string &folder);
