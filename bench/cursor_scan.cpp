@@ -3,10 +3,7 @@
 // through the raw engine interface, which keeps each text in a reused string
 // (converted with iconv where the ANSI code page is not UTF-8).
 #include <iconv.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -14,49 +11,38 @@
 
 #include <qdb/qdb.h>
 
+#include "bench_support.h"
+
 namespace {
 
 const int kRows = 100000;
 const char kScan[] = "SELECT id, qty, price, weight, name, note FROM items";
 
 // The database file, made once per run in a temporary folder.
-class ScanDatabase {
-public:
-    ScanDatabase()
-    {
-        char pattern[] = "/tmp/qdb-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        m_folder = pattern;
-        m_path = m_folder + "/scan.db";
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(db,
-                     "CREATE TABLE items(id INTEGER PRIMARY KEY, qty INTEGER, price REAL, weight REAL, name TEXT, "
-                     "note TEXT);"
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                     "INSERT INTO items SELECT i, i % 977, i * 0.25, i / 7.0, 'part ' || i, "
-                     "'\xED\x95\x9C\xEA\xB8\x80 note for item number ' || i FROM n;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-    ~ScanDatabase()
-    {
-        std::remove(m_path.c_str());
-        rmdir(m_folder.c_str());
-    }
-
-    const std::string &path() const { return m_path; }
-
-private:
-    std::string m_folder;
-    std::string m_path;
-};
-
-const ScanDatabase &Database()
+const std::string &DatabasePath()
 {
-    static ScanDatabase database;
-    return database;
+    static const qdbbench::TempFolder folder;
+    static const std::string path = [] {
+        std::string file = folder.file("scan.db");
+        qdbbench::BuildDatabase(
+            file, "CREATE TABLE items(id INTEGER PRIMARY KEY, qty INTEGER, price REAL, weight REAL, name TEXT, "
+                  "note TEXT);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                  "INSERT INTO items SELECT i, i % 977, i * 0.25, i / 7.0, 'part ' || i, "
+                  "'\xED\x95\x9C\xEA\xB8\x80 note for item number ' || i FROM n;");
+        return file;
+    }();
+    return path;
+}
+
+// The library's side works in the code page given as the benchmark's argument.
+bool OpenLibrarySide(benchmark::State &state, CQDB &db)
+{
+    AfxSetAnsiCodePage(static_cast<UINT>(state.range(0)));
+    if (db.OpenDB(DatabasePath().c_str(), false))
+        return true;
+    state.SkipWithError("cannot open the database");
+    return false;
 }
 
 // One full scan; a function of its own, so that an instruction count can be
@@ -81,12 +67,9 @@ __attribute__((noinline)) void ScanOnce_qdb(CQDB &db)
 
 void CursorScan_qdb(benchmark::State &state)
 {
-    AfxSetAnsiCodePage(static_cast<UINT>(state.range(0)));
     CQDB db;
-    if (!db.OpenDB(Database().path().c_str(), false)) {
-        state.SkipWithError("cannot open the database");
+    if (!OpenLibrarySide(state, db))
         return;
-    }
     for (auto _ : state)
         ScanOnce_qdb(db);
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -149,7 +132,7 @@ __attribute__((noinline)) void ScanOnce_raw(sqlite3 *db, RawText &name, RawText 
 void CursorScan_raw(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(Database().path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         state.SkipWithError("cannot open the database");
         return;
@@ -164,12 +147,9 @@ void CursorScan_raw(benchmark::State &state)
 // The same scan reading every column by name.
 void CursorScanByName_qdb(benchmark::State &state)
 {
-    AfxSetAnsiCodePage(static_cast<UINT>(state.range(0)));
     CQDB db;
-    if (!db.OpenDB(Database().path().c_str(), false)) {
-        state.SkipWithError("cannot open the database");
+    if (!OpenLibrarySide(state, db))
         return;
-    }
     const CString id("id"), qty("qty"), price("price"), weight("weight"), name("name"), note("note");
     for (auto _ : state) {
         long long integers = 0;
