@@ -14,7 +14,9 @@
 //
 // The load hook runs at once when the module is already registered (the usual
 // case), otherwise when it registers. Unload hooks run in reverse order of
-// addition, before the module unregisters. Hooks must not throw. At most
+// addition, before the module unregisters; at process exit that is after the
+// library's static objects are destroyed, so an unload hook releases only what
+// its load hook built. Hooks must not throw. At most
 // kMaxModuleHooks pairs; AddModuleHooks returns false beyond that.
 namespace qdb_host {
 
