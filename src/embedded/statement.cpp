@@ -22,6 +22,9 @@ std::string &ConversionBuffer()
     return buffer;
 }
 
+// A rare huge text should not stay allocated for the rest of the thread.
+const size_t kKeptCapacity = 1u << 20;
+
 } // namespace
 
 CQDBStatement::CQDBStatement() : m_pDB(nullptr), m_pStmt(nullptr) {}
@@ -62,7 +65,10 @@ void CQDBStatement::Bind(int nIndex, const CString &strValue)
     std::string &utf8 = ConversionBuffer();
     if (!qdb_host::AnsiToUtf8(text, std::strlen(text), utf8))
         RaiseQDB(-1);
-    CheckEngine(sqlite3_bind_text(m_pStmt, nIndex, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
+    const int rc = sqlite3_bind_text(m_pStmt, nIndex, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    if (utf8.capacity() > kKeptCapacity)
+        std::string().swap(utf8);
+    CheckEngine(rc);
 }
 
 void CQDBStatement::Bind(int nIndex, int nValue)

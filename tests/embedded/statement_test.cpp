@@ -106,10 +106,11 @@ TEST_F(StatementTest, EmptyTextIsNotNull)
 }
 
 // The engine copies bound text, so a later bind (whose conversion reuses the
-// same buffer) leaves the earlier value intact, and the caller's string may go.
+// same buffer, or releases it after a huge text) leaves the earlier value
+// intact, and the caller's string may go.
 TEST_F(StatementTest, BoundTextIsCopiedAtBindTime)
 {
-    const std::string longText(5000, 'x');
+    const std::string longText(3u << 20, 'x');
     CQDBStatement insert = m_db.CompilePreparedQuery("INSERT INTO T(a, b) VALUES(?, ?)");
     {
         CString temporary(longText.c_str());

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,28 @@ TEST_F(TransferTest, RefusalsBeforeAnySql)
     EXPECT_FALSE(closed.MergeDB(m_main.c_str(), true));
     EXPECT_FALSE(closed.CompactDB());
     EXPECT_NE(0, access(m_other.c_str(), F_OK));
+}
+
+// A file that is not a database cannot be attached: false, and nothing is
+// left attached or changed.
+TEST_F(TransferTest, FileThatIsNotADatabaseIsRefused)
+{
+    Open("CREATE TABLE A(v); INSERT INTO A VALUES (1);");
+    const std::string text = m_dir.file("notes.txt");
+    {
+        FILE *file = std::fopen(text.c_str(), "w");
+        ASSERT_NE(nullptr, file);
+        std::fputs("these are notes, not a database, but long enough to fill a database header....\n", file);
+        std::fclose(file);
+    }
+    EXPECT_FALSE(m_db.ImportDB(text.c_str()));
+    EXPECT_FALSE(m_db.MergeDB(text.c_str(), true));
+    EXPECT_FALSE(m_db.MergeDB(text.c_str(), false));
+    EXPECT_EQ(1, FileCheck(m_main).Rows("A"));
+    MakeFile(m_other, "CREATE TABLE B(v); INSERT INTO B VALUES (1);");
+    EXPECT_TRUE(m_db.ImportDB(m_other.c_str()));
+    EXPECT_TRUE(m_db.MergeDB(m_other.c_str(), true));
+    EXPECT_EQ(1, FileCheck(m_main).Rows("B"));
 }
 
 TEST_F(TransferTest, CompactShrinksTheFile)
