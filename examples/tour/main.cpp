@@ -44,6 +44,7 @@ int main(int argc, char **argv)
     ok = TourHost(folder) && ok;
     ok = TourEmbedded(folder) && ok;
     ok = TourStatements(folder) && ok;
+    ok = TourBinding(folder) && ok;
     ok = TourGridStore(folder) && ok;
     (void)ok;
     std::printf("\nThe tour %s.\n", ok ? "is complete" : "stopped at a failed step");

@@ -19,3 +19,5 @@ bool TourEmbedded(const std::string &folder);
 bool TourStatements(const std::string &folder);
 // The grid-table store: a table loaded, a row changed, the schema listed, a grid filled.
 bool TourGridStore(const std::string &folder);
+// Record binding: a class whose members are the columns of a table.
+bool TourBinding(const std::string &folder);

@@ -90,8 +90,11 @@ void CQDBTable::LoadRowById(__int64 nRowID)
 {
     // The connection keeps this look-up compiled; each move is still its own
     // short read, so no lock is held between moves.
-    const CString sql = GetQuery(false, false, false) + " WHERE ROWID = ? ";
-    qdb_embedded::CachedRowLookup row(m_db, sql, nRowID);
+    if (m_strRowLookupSql.IsEmpty() || m_strRowLookupTable != m_strTableName) {
+        m_strRowLookupTable = m_strTableName;
+        m_strRowLookupSql = GetQuery(false, false, false) + " WHERE ROWID = ? ";
+    }
+    qdb_embedded::CachedRowLookup row(m_db, m_strRowLookupSql, nRowID);
     // A record deleted since the query leaves the variables as they are.
     if (row.HasRow())
         LoadItems(row);

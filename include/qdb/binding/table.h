@@ -134,4 +134,8 @@ private:
     void LoadRowById(__int64 nRowID);
     bool RebuildTable(const CString &strStoredColumns, const CString &strNewColumns,
                       const CString &strCommonColumns, const CString &strRowIdColumn);
+
+    // The text of the row look-up by row id, kept for the table it was made for.
+    CString m_strRowLookupTable;
+    CString m_strRowLookupSql;
 };
