@@ -136,6 +136,11 @@ int EndTransaction(SQLHDBC connection, SQLSMALLINT completion)
     if (!connection)
         return FALSE;
     const bool ended = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection, completion));
+    // A driver may keep a transaction open after its COMMIT failed (the SQLite
+    // driver does), and every later statement would then wait in it, never
+    // committed. Rolling it back ends it, so auto-commit really is on again.
+    if (!ended && completion == SQL_COMMIT)
+        SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
     SQLSetConnectOption(connection, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
     return ended;
 }

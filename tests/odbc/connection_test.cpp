@@ -135,20 +135,27 @@ TEST_P(ConnectionTest, CommittedAndRolledBackWorkAsSeenFromAnotherConnection)
 
 TEST_P(ConnectionTest, FailedCommitStillSwitchesAutoCommitBackOn)
 {
-    if (!GetParam().deferredUnique)
+    if (!GetParam().deferrableForeignKeys)
         GTEST_SKIP() << GetParam().name << " checks no constraint at commit, so a commit cannot be made to fail";
-    const std::string table = NewTable(std::string("a integer ") + GetParam().deferredUnique);
+    if (GetParam().enableForeignKeys) {
+        ASSERT_TRUE(m_conn.Execute(GetParam().enableForeignKeys));
+    }
+    const std::string table =
+        NewTable("a integer UNIQUE, b integer REFERENCES {table} (a) DEFERRABLE INITIALLY DEFERRED");
     RawOdbc observer(m_server);
     ASSERT_TRUE(observer.ok()) << observer.error();
+    const std::string count = "SELECT count(*) FROM " + table;
 
     ASSERT_TRUE(m_conn.BeginTrans());
-    ASSERT_TRUE(m_conn.Execute(("INSERT INTO " + table + " VALUES (1)").c_str()));
-    ASSERT_TRUE(m_conn.Execute(("INSERT INTO " + table + " VALUES (1)").c_str()));
+    ASSERT_TRUE(m_conn.Execute(("INSERT INTO " + table + " VALUES (1, 99)").c_str())) << "checked at commit";
     EXPECT_FALSE(m_conn.CommitTrans());
-    EXPECT_EQ("0", observer.Scalar("SELECT count(*) FROM " + table));
+    EXPECT_EQ("0", observer.Scalar(count));
 
-    ASSERT_TRUE(m_conn.Execute(("INSERT INTO " + table + " VALUES (7)").c_str()));
-    EXPECT_EQ("1", observer.Scalar("SELECT count(*) FROM " + table + " WHERE a = 7"));
+    // Auto-commit: a lone statement is visible at once, and stays after the end.
+    ASSERT_TRUE(m_conn.Execute(("INSERT INTO " + table + " VALUES (7, NULL)").c_str()));
+    EXPECT_EQ("1", observer.Scalar(count));
+    m_conn.Disconnect();
+    EXPECT_EQ("1", observer.Scalar(count + " WHERE a = 7"));
 }
 
 TEST_P(ConnectionTest, ErrorTextNamesTheDriversStateAndMessage)

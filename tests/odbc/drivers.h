@@ -23,17 +23,19 @@ struct OdbcDriverCase {
     const char *doubleType;
     const char *timestampType;
     const char *blobType;
-    // A constraint checked only at COMMIT, so that a commit can be made to fail.
-    const char *deferredUnique;  // nullptr: the server has none
+    // Whether a foreign key can wait for COMMIT, so that a commit can be made to
+    // fail, and the statement that switches foreign keys on (nullptr: none needed).
+    bool deferrableForeignKeys;
+    const char *enableForeignKeys;
 };
 
 inline std::vector<OdbcDriverCase> OdbcDriverCases()
 {
     return {
-        {"PostgreSQL", &PostgresServer, "double precision", "timestamp(3)", "bytea",
-         "UNIQUE DEFERRABLE INITIALLY DEFERRED"},
-        {"MariaDB", &MariaDbServer, "double", "datetime(3)", "longblob", nullptr},
-        {"SQLite", [] { return PrivateOdbcIni().sqlite(); }, "double", "timestamp", "blob", nullptr},
+        {"PostgreSQL", &PostgresServer, "double precision", "timestamp(3)", "bytea", true, nullptr},
+        {"MariaDB", &MariaDbServer, "double", "datetime(3)", "longblob", false, nullptr},
+        {"SQLite", [] { return PrivateOdbcIni().sqlite(); }, "double", "timestamp", "blob", true,
+         "PRAGMA foreign_keys = ON"},
     };
 }
 
@@ -63,10 +65,13 @@ protected:
             raw.Exec("DROP TABLE " + table);
     }
 
-    // Creates a table with the given column definitions and a fresh name.
-    std::string NewTable(const std::string &columns)
+    // Creates a table with the given column definitions, where "{table}"
+    // stands for its fresh name.
+    std::string NewTable(std::string columns)
     {
         const std::string table = FreshName("qdb_odbc");
+        for (size_t at; (at = columns.find("{table}")) != std::string::npos;)
+            columns.replace(at, 7, table);
         RawOdbc raw(m_server);
         EXPECT_TRUE(raw.Exec("CREATE TABLE " + table + " (" + columns + ")")) << raw.error();
         m_tables.push_back(table);
