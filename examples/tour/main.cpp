@@ -46,6 +46,7 @@ int main(int argc, char **argv)
     ok = TourStatements(folder) && ok;
     ok = TourBinding(folder) && ok;
     ok = TourGridStore(folder) && ok;
+    ok = TourOdbc(folder) && ok;
     (void)ok;
     std::printf("\nThe tour %s.\n", ok ? "is complete" : "stopped at a failed step");
     return ok ? 0 : 1;

@@ -8,6 +8,10 @@ namespace tour {
 
 void Step(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void Chapter(const char *title);
+// Private ODBC ini files in folder/odbc registering the SQLite ODBC driver as
+// "SQLite3", selected for the whole process before its first ODBC call; the
+// ODBC chapters share them. False when the driver is not installed.
+bool UseTourOdbcFiles(const std::string &folder);
 
 } // namespace tour
 
@@ -21,3 +25,5 @@ bool TourStatements(const std::string &folder);
 bool TourGridStore(const std::string &folder);
 // Record binding: a class whose members are the columns of a table.
 bool TourBinding(const std::string &folder);
+// ODBC data sources: a connection through the SQLite ODBC driver, a transaction, typed reads.
+bool TourOdbc(const std::string &folder);
