@@ -441,4 +441,15 @@ TEST_F(BusyTimeout, SetTimeoutChangesTheWait)
     EXPECT_EQ(Count("id = 11"), 0);
 }
 
+TEST_F(BusyTimeout, LongTimeoutStillWaits)
+{
+    // 300000 x 10 s does not fit the engine's milliseconds; it must not wrap
+    // round to a negative value, which would mean "do not wait at all".
+    m_db.SetTimeout(300000);
+    ReleaseLockAfter(std::chrono::milliseconds(200));
+    EXPECT_EQ(m_db.ExecCommand("INSERT INTO t VALUES(11, 'waited')"), 0);
+    m_release.join();
+    EXPECT_EQ(Count("id = 11"), 1);
+}
+
 } // namespace
