@@ -107,6 +107,13 @@ GRANT ALL ON $database.* TO 'Admin'@'localhost';
 SQL
 }
 
+# A data source of PostgreSQL's ANSI driver, whose bytes the server reads in
+# the given client encoding (UHC for code page 949, UTF8 for 65001).
+pg_ansi_dsn() {
+    printf '[%s]\nDriver=PostgreSQL ANSI\nServername=127.0.0.1\nPort=%s\nDatabase=%s\n' "$1" "$pg_port" "$database"
+    printf "ConnSettings=SET client_encoding TO '%s'\n" "$2"
+}
+
 write_odbc_ini() {
     local ini=$dir/odbc
     mkdir -p "$ini/system" "$ini/user"
@@ -140,19 +147,9 @@ Servername=127.0.0.1
 Port=$pg_port
 Database=$database
 
-[QdbPostgresUhc]
-Driver=PostgreSQL ANSI
-Servername=127.0.0.1
-Port=$pg_port
-Database=$database
-ConnSettings=SET client_encoding TO 'UHC'
+$(pg_ansi_dsn QdbPostgresUhc UHC)
 
-[QdbPostgresUtf8]
-Driver=PostgreSQL ANSI
-Servername=127.0.0.1
-Port=$pg_port
-Database=$database
-ConnSettings=SET client_encoding TO 'UTF8'
+$(pg_ansi_dsn QdbPostgresUtf8 UTF8)
 
 [QdbMariaDB]
 Driver=MySQL Driver

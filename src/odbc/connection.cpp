@@ -5,7 +5,6 @@
 #include <new>
 
 #include "odbc/odbc_call.h"
-#include "qdb/host/messagebox.h"
 #include "qdb/odbc/recordset.h"
 
 using qdb_odbc::Succeeded;
@@ -157,13 +156,9 @@ int CDBConn::GetErrorString(CString &strError)
     return TRUE;
 }
 
-void CDBConn::ErrorMessageBox()
-{
-    CString text;
-    GetErrorString(text);
-    AfxMessageBox(text, MB_OK);
-}
+void CDBConn::ErrorMessageBox() { qdb_odbc::ShowErrorText(m_hEnv, m_hConnection, SQL_NULL_HSTMT); }
 
+// Composing the text takes the error off the driver manager's list, as showing it does.
 void CDBConn::TraceError()
 {
     CString text;

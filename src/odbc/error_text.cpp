@@ -1,5 +1,7 @@
 #include "odbc/odbc_call.h"
 
+#include "qdb/host/messagebox.h"
+
 namespace qdb_odbc {
 
 void ComposeErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, CString &text)
@@ -19,6 +21,13 @@ void ComposeErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, CString &text)
     }
     text.Format("state : %s\nmessage : %s", reinterpret_cast<const char *>(state),
                 reinterpret_cast<const char *>(message));
+}
+
+void ShowErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
+{
+    CString text;
+    ComposeErrorText(env, dbc, stmt, text);
+    AfxMessageBox(text, MB_OK);
 }
 
 } // namespace qdb_odbc

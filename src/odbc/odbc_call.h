@@ -16,5 +16,7 @@ inline bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCC
 // given handles (any may be NULL); both parts are empty when there is none.
 // Only the driver's own texts appear: nothing of the connection's settings.
 void ComposeErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, CString &text);
+// Shows that text in a message box with an OK button and no icon.
+void ShowErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt);
 
 } // namespace qdb_odbc

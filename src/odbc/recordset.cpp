@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "odbc/odbc_call.h"
-#include "qdb/host/messagebox.h"
 #include "qdb/odbc/connection.h"
 
 using qdb_odbc::Succeeded;
@@ -78,17 +77,14 @@ int CDBRs::WriteBinary(const char *szSQL, void *pData, long nLength)
 
 int CDBRs::GetErrorString(CString &strError)
 {
-    void *env = m_pConn ? m_pConn->m_hEnv : nullptr;
-    void *dbc = m_pConn ? m_pConn->m_hConnection : nullptr;
-    qdb_odbc::ComposeErrorText(env, dbc, m_hStmt, strError);
+    qdb_odbc::ComposeErrorText(m_pConn ? m_pConn->m_hEnv : nullptr, m_pConn ? m_pConn->m_hConnection : nullptr,
+                               m_hStmt, strError);
     return TRUE;
 }
 
 void CDBRs::ErrorMessageBox()
 {
-    CString text;
-    GetErrorString(text);
-    AfxMessageBox(text, MB_OK);
+    qdb_odbc::ShowErrorText(m_pConn ? m_pConn->m_hEnv : nullptr, m_pConn ? m_pConn->m_hConnection : nullptr, m_hStmt);
 }
 
 void CDBRs::TraceError()

@@ -44,6 +44,21 @@ int Install(WORD request, const char *driver, const char *attributes)
     return qdb_host::OdbcConfigDataSource(request, driver, attributes) ? TRUE : FALSE;
 }
 
+// A system data source of a database server, with the attributes that are given.
+int RegisterServer(size_t capacity, const char *driver, const char *dsn, const char *server, const char *database,
+                   const char *uid, const char *pwd)
+{
+    AttributeList attributes(capacity);
+    attributes.Add("DSN", dsn);
+    attributes.Add("Server", server);
+    attributes.Add("Database", database);
+    attributes.Add("UID", uid);
+    attributes.Add("PWD", pwd);
+    if (!attributes.fits())
+        return FALSE;
+    return Install(ODBC_ADD_SYS_DSN, driver, attributes.text());
+}
+
 } // namespace
 
 int CDBConn::RegisterDSN(const char *szDSN, const char *szDriver, const char *szServer, const char *szDatabase,
@@ -51,15 +66,7 @@ int CDBConn::RegisterDSN(const char *szDSN, const char *szDriver, const char *sz
 {
     if (!szDSN || !szDriver || !szServer)
         return FALSE;
-    AttributeList attributes(1024);
-    attributes.Add("DSN", szDSN);
-    attributes.Add("Server", szServer);
-    attributes.Add("Database", szDatabase);
-    attributes.Add("UID", szUID);
-    attributes.Add("PWD", szPWD);
-    if (!attributes.fits())
-        return FALSE;
-    return Install(ODBC_ADD_SYS_DSN, szDriver, attributes.text());
+    return RegisterServer(1024, szDriver, szDSN, szServer, szDatabase, szUID, szPWD);
 }
 
 int CDBConn::RegisterDSNMySQL(const char *szDSN, const char *szServer, const char *szDatabase, const char *szUID,
@@ -67,15 +74,7 @@ int CDBConn::RegisterDSNMySQL(const char *szDSN, const char *szServer, const cha
 {
     if (!szDSN || !szServer || !szDatabase || !szUID || !szPWD)
         return FALSE;
-    AttributeList attributes(512);
-    attributes.Add("DSN", szDSN);
-    attributes.Add("Server", szServer);
-    attributes.Add("Database", szDatabase);
-    attributes.Add("UID", szUID);
-    attributes.Add("PWD", szPWD);
-    if (!attributes.fits())
-        return FALSE;
-    return Install(ODBC_ADD_SYS_DSN, "MySQL Driver", attributes.text());
+    return RegisterServer(512, "MySQL Driver", szDSN, szServer, szDatabase, szUID, szPWD);
 }
 
 int CDBConn::RegisterAccessDSN(const char *szDSN, const char *szPath, int bCreate)

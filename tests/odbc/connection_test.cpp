@@ -25,16 +25,6 @@ public:
     using CDBConn::m_szUID;
 };
 
-// A text read back through the connection with a result set.
-std::string QueryText(CDBConn &conn, const char *sql)
-{
-    CDBRs rs(&conn);
-    CString value;
-    if (!rs.Execute(sql) || !rs.Fetch() || !rs.GetValue(1, value, 256))
-        return "<failed>";
-    return value.GetString();
-}
-
 // How to name this session, and to ask from another one whether it still exists.
 struct SessionQueries {
     const char *self;

@@ -39,6 +39,17 @@ inline std::vector<OdbcDriverCase> OdbcDriverCases()
     };
 }
 
+// The first column of the first row through a result set of conn, read as
+// text; "<failed>" when any step fails.
+inline std::string QueryText(CDBConn &conn, const char *sql)
+{
+    CDBRs rs(&conn);
+    CString value;
+    if (!rs.Execute(sql) || !rs.Fetch() || !rs.GetValue(1, value, 256))
+        return "<failed>";
+    return value.GetString();
+}
+
 inline std::string DriverCaseName(const testing::TestParamInfo<OdbcDriverCase> &info) { return info.param.name; }
 
 // Connects m_conn to the driver under test (skipping when its server is

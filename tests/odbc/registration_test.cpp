@@ -16,15 +16,6 @@ using namespace qdbtest;
 
 namespace {
 
-std::string QueryText(CDBConn &conn, const char *sql)
-{
-    CDBRs rs(&conn);
-    CString value;
-    if (!rs.Execute(sql) || !rs.Fetch() || !rs.GetValue(1, value, 256))
-        return "<failed>";
-    return value.GetString();
-}
-
 class RegistrationTest : public testing::Test {
 protected:
     void SetUp() override { m_ini = &PrivateOdbcIni(); }
@@ -41,19 +32,24 @@ protected:
         return IniHasSection(m_ini->systemFile(), dsn) || IniHasSection(m_ini->userFile(), dsn);
     }
 
-    // A Jet fixture copied to a temporary folder; empty when the fixtures are missing.
-    std::string CopiedJetFixture()
-    {
-        const std::string fixture = FixturesDir() + "/jet/jet4-types.mdb";
-        if (!std::filesystem::exists(fixture))
-            return "";
-        const std::string copy = m_folder.file("proj.mdb");
-        std::filesystem::copy_file(fixture, copy);
-        return copy;
-    }
-
     const OdbcIniFiles *m_ini = nullptr;
     TempDir m_folder;
+};
+
+// With a Jet fixture copied to the temporary folder as m_path.
+class AccessRegistrationTest : public RegistrationTest {
+protected:
+    void SetUp() override
+    {
+        RegistrationTest::SetUp();
+        const std::string fixture = FixturesDir() + "/jet/jet4-types.mdb";
+        if (!std::filesystem::exists(fixture))
+            QDB_SKIP_OR_FAIL("the Jet fixtures are missing from " + FixturesDir() + "/jet");
+        m_path = m_folder.file("proj.mdb");
+        std::filesystem::copy_file(fixture, m_path);
+    }
+
+    std::string m_path;
 };
 
 } // namespace
@@ -121,11 +117,9 @@ TEST_F(RegistrationTest, MySqlDataSourceForTheMariaDbConnector)
     EXPECT_EQ(mariadb.database, QueryText(conn, "SELECT DATABASE()"));
 }
 
-TEST_F(RegistrationTest, AccessDataSourceOnAJetFile)
+TEST_F(AccessRegistrationTest, AccessDataSourceOnAJetFile)
 {
-    const std::string path = CopiedJetFixture();
-    if (path.empty())
-        QDB_SKIP_OR_FAIL("the Jet fixtures are missing from " + FixturesDir() + "/jet");
+    const std::string &path = m_path;
     const std::string dsn = FreshName("QdbRegJet");
     ASSERT_TRUE(CDBConn::RegisterAccessDSN(dsn.c_str(), path.c_str(), FALSE));
 
@@ -149,11 +143,9 @@ TEST_F(RegistrationTest, AccessDataSourceOnAJetFile)
     EXPECT_TRUE(first == "a" || first == "abcdefg") << first.GetString();
 }
 
-TEST_F(RegistrationTest, AccessCreationCannotBeDoneSoItAndConnectByMdbFail)
+TEST_F(AccessRegistrationTest, AccessCreationCannotBeDoneSoItAndConnectByMdbFail)
 {
-    const std::string path = CopiedJetFixture();
-    if (path.empty())
-        QDB_SKIP_OR_FAIL("the Jet fixtures are missing from " + FixturesDir() + "/jet");
+    const std::string &path = m_path;
 
     const std::string dsn = FreshName("QdbRegJetCreate");
     EXPECT_FALSE(CDBConn::RegisterAccessDSN(dsn.c_str(), path.c_str(), TRUE));
