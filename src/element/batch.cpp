@@ -172,9 +172,20 @@ int CDBBind::ExecuteSQL()
     const int nCount = m_arrUniqueIndex.GetSize();
     CDBRs rs;
     rs.SetConnection(m_pDBConn.get());
+    // BeginTrans opens a transaction that the first commit ends (auto-commit
+    // is on from there). A batch that fails before that ends it too: its
+    // failed statement may hold locks (SQLite's on the whole file) that would
+    // block every other connection until some later batch committed.
+    bool bInTransaction = false;
+    auto fail = [&] {
+        if (bInTransaction)
+            m_pDBConn->Rollback();
+        return FALSE;
+    };
     try {
         _RemoveAllEqualData();
         m_pDBConn->BeginTrans();
+        bInTransaction = true;
         bool bHeldBack = false;
         CString strSQL;
         for (int i = 0; i < nCount; ++i) {
@@ -186,7 +197,7 @@ int CDBBind::ExecuteSQL()
             }
             const eELEMENTSTATUS eStatus = record->second.eStatus;
             if (!_MakeDBQuery(eStatus, record->second.vecData, nID, strSQL))
-                return FALSE;
+                return fail();
             _ShowTraceMsgGeneral(strFuncName, nID, strSQL);
             int bEqual = 0;
             if (eStatus != DELETED && _IsCheckEqualData(nID, bEqual) && bEqual) {
@@ -195,9 +206,10 @@ int CDBBind::ExecuteSQL()
                 continue;
             }
             if (!rs.Execute(strSQL))
-                return FALSE;
+                return fail();
             record->second.eStatus = ORIGINAL;
             m_pDBConn->CommitTrans();
+            bInTransaction = false;
             _ShowTraceMsgStatus(strFuncName, nID, eStatus, "Commit");
             if (eStatus == DELETED && !_RemoveBindInfo(nID))
                 return FALSE;

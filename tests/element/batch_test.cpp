@@ -1,0 +1,311 @@
+// Batches of a binder against the test servers: each statement form with its
+// exact text and its effect read back through a second connection, key
+// generation, the duplicate check, failures in the middle of a batch and a
+// connection lost for real.
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <qdb/qdb.h>
+
+#include "element/binder_fixture.h"
+
+namespace {
+
+using Statements = std::vector<std::string>;
+
+class BinderOnServer : public ::testing::TestWithParam<qdbtest::BinderServerCase> {
+protected:
+    void SetUp() override
+    {
+        qdbtest::PrivateOdbcIni();
+        m_table = std::make_unique<qdbtest::BinderTable>(GetParam());
+        if (!m_table->ok())
+            QDB_SKIP_OR_FAIL(m_table->missing());
+        CDBBind::SetPassword(qdbtest::AdminPassword().c_str());
+    }
+
+    void TearDown() override { CDBBind::SetPassword("tolvemar5831"); }
+
+    // A binder on the test's TABLE1, connected as "Admin" (no message box).
+    std::unique_ptr<CDBBind> MakeBinder(int autoIncrease = 0, const char *key = "E")
+    {
+        qdbtest::MessageBoxRecorder boxes;
+        auto binder = std::make_unique<CDBBind>(m_table->dsn().c_str(), "Table1", m_table->jetFile().c_str(), key,
+                                                autoIncrease);
+        EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+        return binder;
+    }
+
+    // Runs a batch and returns the statements it built.
+    Statements Batch(CDBBind &binder, int expected = TRUE)
+    {
+        m_trace.Clear();
+        EXPECT_EQ(binder.ExecuteSQL(), expected);
+        return m_trace.Statements();
+    }
+
+    double Number(const std::string &column, long key) { return std::strtod(m_table->Value(column, key).c_str(), nullptr); }
+
+    std::vector<long> HeldBack(CDBBind &binder)
+    {
+        CLongArray held;
+        binder.GetEqualDataIndex(held);
+        std::vector<long> ids;
+        for (int i = 0; i < held.GetSize(); ++i)
+            ids.push_back(*held.GetAt(i));
+        return ids;
+    }
+
+    std::unique_ptr<qdbtest::BinderTable> m_table;
+    qdbtest::TraceRecorder m_trace;
+};
+
+// Elements with a key E and a name A, registered in the order given.
+struct KeyedElements {
+    std::vector<std::unique_ptr<CString>> texts;
+
+    void Add(CDBBind &binder, unsigned long id, const std::string &key, const std::string &name,
+             eELEMENTSTATUS status = ADD)
+    {
+        texts.push_back(std::make_unique<CString>(key.c_str()));
+        EXPECT_TRUE(binder.SetRegistElementInfo(id, "E", texts.back().get(), status));
+        texts.push_back(std::make_unique<CString>(name.c_str()));
+        EXPECT_TRUE(binder.SetRegistElementInfo(id, "A", texts.back().get(), status));
+    }
+};
+
+TEST_P(BinderOnServer, EachStatementFormHasItsTextAndItsEffect)
+{
+    auto binder = MakeBinder();
+    CString a("Kim"), b("O'Brien"), c("2"), d("12.7"), e("7"), f("2.5"), g("2010-12-29"), h("3.5"), i("1");
+    const struct {
+        const char *column;
+        CString *text;
+    } data[] = {{"A", &a}, {"B", &b}, {"C", &c}, {"D", &d}, {"E", &e}, {"F", &f}, {"G", &g}, {"H", &h}, {"I", &i}};
+    for (const auto &datum : data)
+        ASSERT_TRUE(binder->SetRegistElementInfo(1, datum.column, datum.text, ADD));
+
+    EXPECT_EQ(Batch(*binder), Statements{"INSERT INTO TABLE1 (A,B,C,D,E,F,G,H,I) VALUES "
+                                         "('Kim','O''Brien',2,12,7,2.500000,'2010-12-29',3.500000,'1')"});
+    EXPECT_EQ(binder->GetEleStatus(1), ORIGINAL);
+    EXPECT_EQ(m_table->Value("A", 7), "Kim");
+    EXPECT_EQ(m_table->Value("B", 7), "O'Brien");
+    EXPECT_EQ(m_table->Value("C", 7), "2");
+    EXPECT_EQ(m_table->Value("D", 7), "12");
+    EXPECT_EQ(Number("F", 7), 2.5);
+    EXPECT_EQ(m_table->Value("G", 7), "2010-12-29");
+    EXPECT_EQ(Number("H", 7), 3.5);
+    EXPECT_EQ(Number("I", 7), 1);
+
+    // An ORIGINAL element is not written again.
+    EXPECT_TRUE(Batch(*binder).empty());
+
+    a = "Lee";
+    f = "0.0000001"; // "%f" would write 0.000000
+    i = "0";
+    ASSERT_TRUE(binder->SetChangeElementStatus(1, MODIFIED));
+    EXPECT_EQ(Batch(*binder), Statements{"UPDATE TABLE1 SET A = 'Lee',B = 'O''Brien',C = 2,D = 12,F = 1e-07,"
+                                         "G = '2010-12-29',H = 3.500000,I = '0' WHERE E = 7"});
+    EXPECT_EQ(m_table->Value("A", 7), "Lee");
+    EXPECT_EQ(Number("F", 7), 0.0000001);
+    EXPECT_EQ(Number("I", 7), 0);
+
+    ASSERT_TRUE(binder->SetChangeElementStatus(1, DELETED));
+    EXPECT_EQ(Batch(*binder), Statements{"DELETE FROM TABLE1  WHERE E = 7"});
+    EXPECT_EQ(binder->GetEleStatus(1), ERROR_);
+    EXPECT_TRUE(m_table->Keys().empty());
+
+    // With key saving, the key read at registration addresses the row.
+    binder->SetPKDataSave(1);
+    CString key("42abc"), name("Park");
+    ASSERT_TRUE(binder->SetRegistElementInfo(2, "E", &key, ADD));
+    ASSERT_TRUE(binder->SetRegistElementInfo(2, "A", &name, ADD));
+    EXPECT_EQ(Batch(*binder), Statements{"INSERT INTO TABLE1 (E,A) VALUES (42,'Park')"});
+    key = "43";
+    name = "Choi";
+    ASSERT_TRUE(binder->SetChangeElementStatus(2, MODIFIED));
+    EXPECT_EQ(Batch(*binder), Statements{"UPDATE TABLE1 SET A = 'Choi' WHERE E = 42"});
+    EXPECT_EQ(m_table->Value("A", 42), "Choi");
+    ASSERT_TRUE(binder->SetChangeElementStatus(2, DELETED));
+    EXPECT_EQ(Batch(*binder), Statements{"DELETE FROM TABLE1  WHERE E = 42"});
+    EXPECT_TRUE(m_table->Keys().empty());
+
+    // Both deleted elements left their positions behind; CleanUp passes over them.
+    EXPECT_TRUE(binder->CleanUp());
+}
+
+TEST_P(BinderOnServer, GeneratedKeysCountRowsAddedInTheSameBatch)
+{
+    auto binder = MakeBinder(1);
+    KeyedElements elements;
+    for (unsigned long id = 1; id <= 3; ++id)
+        elements.Add(*binder, id, "7", "k" + std::to_string(id));
+    EXPECT_EQ(Batch(*binder), (Statements{"INSERT INTO TABLE1 (E,A) VALUES (0,'k1')",
+                                          "INSERT INTO TABLE1 (E,A) VALUES (1,'k2')",
+                                          "INSERT INTO TABLE1 (E,A) VALUES (2,'k3')"}));
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{0, 1, 2}));
+
+    m_table->Insert("E, A", "41, 'theirs'");
+    elements.Add(*binder, 4, "7", "k4");
+    EXPECT_EQ(Batch(*binder), Statements{"INSERT INTO TABLE1 (E,A) VALUES (42,'k4')"});
+
+    // Only the flag value 1 generates keys.
+    auto own = MakeBinder(2);
+    elements.Add(*own, 1, "7", "own");
+    EXPECT_EQ(Batch(*own), Statements{"INSERT INTO TABLE1 (E,A) VALUES (7,'own')"});
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{0, 1, 2, 7, 41, 42}));
+}
+
+TEST_P(BinderOnServer, DuplicateCheckHoldsBackOnlyWhenTwoStoredRowsMatch)
+{
+    m_table->Insert("E, A, F", "100, 'Kim', 2.5");
+    m_table->Insert("E, A, F", "101, 'Kim', 2.5");
+    m_table->Insert("E, A, F", "102, 'Lee', 2.5");
+    auto binder = MakeBinder();
+    binder->SetEqualDataNotCommit(1);
+    CString k1("1"), k2("2"), k3("100"), kim("Kim"), lee("Lee"), w("2.5");
+    binder->SetRegistElementInfo(1, "E", &k1, ADD);
+    binder->SetRegistElementInfo(1, "A", &kim, ADD);
+    binder->SetRegistElementInfo(1, "F", &w, ADD);
+    binder->SetRegistElementInfo(2, "E", &k2, ADD);
+    binder->SetRegistElementInfo(2, "A", &lee, ADD);
+    binder->SetRegistElementInfo(2, "F", &w, ADD);
+    // A DELETE is never held back, although its values are stored twice.
+    binder->SetRegistElementInfo(3, "E", &k3, DELETED);
+    binder->SetRegistElementInfo(3, "A", &kim, DELETED);
+    binder->SetRegistElementInfo(3, "F", &w, DELETED);
+
+    EXPECT_EQ(Batch(*binder).size(), 3u);
+    EXPECT_EQ(binder->GetEleStatus(1), ADD);
+    EXPECT_EQ(binder->GetEleStatus(2), ORIGINAL);
+    EXPECT_EQ(binder->GetEleStatus(3), ERROR_);
+    EXPECT_EQ(HeldBack(*binder), std::vector<long>{1});
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{2, 101, 102}));
+
+    // Now one stored row matches: the held-back element is written.
+    EXPECT_EQ(Batch(*binder), Statements{"INSERT INTO TABLE1 (E,A,F) VALUES (1,'Kim',2.500000)"});
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{1, 2, 101, 102}));
+    EXPECT_TRUE(HeldBack(*binder).empty());
+}
+
+TEST_P(BinderOnServer, HeldBackElementsAreListedInTheFrameworkMapOrder)
+{
+    m_table->Insert("E, A", "1000, 'dup'");
+    m_table->Insert("E, A", "1001, 'dup'");
+    auto binder = MakeBinder();
+    binder->SetEqualDataNotCommit(1);
+    KeyedElements elements;
+    for (unsigned long id : {1ul, 16ul, 17ul, 300ul, 33ul})
+        elements.Add(*binder, id, std::to_string(id), "dup");
+    EXPECT_TRUE(binder->ExecuteSQL());
+    // Buckets (id >> 4) % 17 from 0 up; in a bucket the id entered last comes first.
+    EXPECT_EQ(HeldBack(*binder), (std::vector<long>{1, 300, 17, 16, 33}));
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{1000, 1001}));
+
+    EXPECT_TRUE(binder->CleanUp());
+    EXPECT_TRUE(HeldBack(*binder).empty());
+}
+
+TEST_P(BinderOnServer, FailingThirdOfFiveKeepsTheFirstTwoCommittedAndTheRestPending)
+{
+    m_table->Insert("E, A", "3, 'taken'");
+    auto binder = MakeBinder();
+    KeyedElements elements;
+    for (unsigned long id = 1; id <= 5; ++id)
+        elements.Add(*binder, id, std::to_string(id), "n" + std::to_string(id));
+    EXPECT_EQ(Batch(*binder, FALSE).size(), 3u);
+    for (unsigned long id = 1; id <= 5; ++id)
+        EXPECT_EQ(binder->GetEleStatus(id), id <= 2 ? ORIGINAL : ADD) << id;
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{1, 2, 3}));
+    EXPECT_EQ(m_table->Value("A", 3), "taken");
+
+    ASSERT_TRUE(m_table->raw().Exec("DELETE FROM " + m_table->table() + " WHERE E = 3"));
+    EXPECT_EQ(Batch(*binder).size(), 3u);
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(m_table->Value("A", 3), "n3");
+}
+
+TEST_P(BinderOnServer, FailingFirstStatementLeavesLaterBatchesCommitting)
+{
+    m_table->Insert("E, A", "1, 'taken'");
+    auto binder = MakeBinder();
+    KeyedElements elements;
+    elements.Add(*binder, 1, "1", "mine");
+    EXPECT_EQ(Batch(*binder, FALSE).size(), 1u);
+    EXPECT_EQ(binder->GetEleStatus(1), ADD);
+
+    ASSERT_TRUE(m_table->raw().Exec("DELETE FROM " + m_table->table() + " WHERE E = 1"));
+    elements.Add(*binder, 2, "2", "also mine");
+    EXPECT_EQ(Batch(*binder).size(), 2u);
+    // Read by another connection: committed, not left in an open transaction.
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{1, 2}));
+    EXPECT_EQ(m_table->Value("A", 1), "mine");
+}
+
+TEST_P(BinderOnServer, QuotesAndBackslashesStayInsideTheirLiteral)
+{
+    auto binder = MakeBinder();
+    const std::vector<std::string> names = {"C:\\dir\\file", "a\\' OR 1=1 -- ", "\\", "it's", "\\\\'\\"};
+    KeyedElements elements;
+    for (size_t k = 0; k < names.size(); ++k)
+        elements.Add(*binder, k + 1, std::to_string(k + 1), names[k]);
+    EXPECT_EQ(Batch(*binder).size(), names.size());
+    for (size_t k = 0; k < names.size(); ++k)
+        EXPECT_EQ(m_table->Value("A", static_cast<long>(k + 1)), names[k]);
+
+    // The same texts in a condition: the duplicate check finds the one row.
+    binder->SetEqualDataNotCommit(1);
+    for (unsigned long id = 1; id <= names.size(); ++id)
+        binder->SetChangeElementStatus(id, MODIFIED);
+    EXPECT_EQ(Batch(*binder).size(), names.size());
+    EXPECT_TRUE(HeldBack(*binder).empty());
+    EXPECT_EQ(m_table->Scalar("SELECT COUNT(*) FROM " + m_table->table()), std::to_string(names.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, BinderOnServer, ::testing::ValuesIn(qdbtest::BinderServerCases(true)),
+                         qdbtest::BinderCaseName);
+
+TEST(BinderOnPostgres, ConnectionLostMidBatchKeepsCommittedRowsAndPendingElements)
+{
+    qdbtest::PrivateOdbcIni();
+    qdbtest::BinderTable table(qdbtest::BinderServerCases(false).front());
+    if (!table.ok())
+        QDB_SKIP_OR_FAIL(table.missing());
+    const std::string schema = table.table().substr(0, table.table().find('.'));
+    // The server ends the session that inserts 'boom': the binder's own.
+    ASSERT_TRUE(table.raw().Exec("CREATE FUNCTION " + schema +
+                                 ".end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                 "IF NEW.a = 'boom' THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+                                 "RETURN NEW; END $$"))
+        << table.raw().error();
+    ASSERT_TRUE(table.raw().Exec("CREATE TRIGGER end_session BEFORE INSERT ON " + table.table() +
+                                 " FOR EACH ROW EXECUTE FUNCTION " + schema + ".end_session()"))
+        << table.raw().error();
+
+    CDBBind::SetPassword(qdbtest::AdminPassword().c_str());
+    {
+        qdbtest::MessageBoxRecorder boxes;
+        CDBBind binder(table.dsn().c_str(), "Table1", table.jetFile().c_str(), "E", 0);
+        KeyedElements elements;
+        const char *names[] = {"a", "b", "boom", "d"};
+        for (unsigned long id = 1; id <= 4; ++id)
+            elements.Add(binder, id, std::to_string(id), names[id - 1]);
+        EXPECT_FALSE(binder.ExecuteSQL());
+        EXPECT_EQ(table.Keys(), (std::vector<long>{1, 2}));
+        for (unsigned long id = 1; id <= 4; ++id)
+            EXPECT_EQ(binder.GetEleStatus(id), id <= 2 ? ORIGINAL : ADD) << id;
+
+        // There is no reconnecting: later batches fail and change nothing.
+        EXPECT_FALSE(binder.ExecuteSQL());
+        EXPECT_EQ(binder.GetEleStatus(4), ADD);
+        EXPECT_TRUE(boxes.boxes().empty());
+    }
+    CDBBind::SetPassword("tolvemar5831");
+    EXPECT_EQ(table.Keys(), (std::vector<long>{1, 2}));
+}
+
+} // namespace
