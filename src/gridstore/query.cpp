@@ -46,19 +46,25 @@ template <class ValueAt, class NameAt> void CDBControl::StoreRow(int nCols, Valu
 
 int CDBControl::select_stmt(sqlite3 *, const char *pszSql, CDBControl *pTarget)
 {
-    SetRowCount(0);
-    // When the run ends, the target drops the rows it did not reuse and is
-    // forgotten, so that a later callback run cannot write into a control
-    // that no longer exists.
-    struct FillTargetScope {
-        explicit FillTargetScope(CDBControl *pTarget) { m_pFillTarget = pTarget; }
-        ~FillTargetScope()
+    // This control's rows go (its row objects are kept for the run, in case
+    // it is the target). When the run ends, both controls drop the row objects
+    // they did not reuse, and the target is forgotten, so that a later callback
+    // run cannot write into a control that no longer exists.
+    struct RunScope {
+        RunScope(CDBControl *pRunner, CDBControl *pTarget) : m_pRunner(pRunner)
+        {
+            m_pRunner->StartReload(m_pRunner->m_nColCount);
+            m_pFillTarget = pTarget;
+        }
+        ~RunScope()
         {
             if (m_pFillTarget)
                 m_pFillTarget->FinishReload();
             m_pFillTarget = nullptr;
+            m_pRunner->FinishReload();
         }
-    } fillTarget(pTarget);
+        CDBControl *m_pRunner;
+    } run(this, pTarget);
     first_row = 1;
     if (!m_pDB)
         return SQLITE_ERROR;

@@ -197,11 +197,14 @@ TEST_F(StoreTest, AQueryWithoutRowsLeavesTheTargetAndTheFieldNames)
     CDBControl target;
     ASSERT_EQ(m_store.GetDBDataAll(&target, "people", 1, "name"), SQLITE_OK);
     RawDb(m_path).Exec("CREATE TABLE vacant(x, y, z)");
+    m_store.SetColumnCount(3);
     m_store.SetRowCount(2);
     EXPECT_EQ(m_store.RunQueryDirectEx("SELECT * FROM vacant", &target, 0), SQLITE_OK);
     EXPECT_EQ(CellsOf(target), kPeopleByName);
     EXPECT_EQ(FieldNames(), (Names{"name", "age"}));
     EXPECT_EQ(m_store.GetRowCount(), 0);
+    EXPECT_EQ(m_store.GetColumnCount(), 3);
+    EXPECT_EQ(m_store.GetStringDB(0, 0), nullptr);
 }
 
 TEST_F(StoreTest, FindDBDataMatchesExactlyOrByPrefixAndSorts)
