@@ -13,16 +13,7 @@ using qdb_embedded::RaiseQDB;
 
 namespace {
 
-// Bound text is converted into one buffer per thread, whose capacity is
-// reused from bind to bind: the engine copies the bytes (SQLITE_TRANSIENT),
-// so the buffer is free again as soon as the bind returns.
-std::string &ConversionBuffer()
-{
-    thread_local std::string buffer;
-    return buffer;
-}
-
-// A rare huge text should not stay allocated for the rest of the thread.
+// A rare huge text should not stay allocated for the statement's lifetime.
 const size_t kKeptCapacity = 1u << 20;
 
 } // namespace
@@ -62,12 +53,14 @@ void CQDBStatement::Bind(int nIndex, const CString &strValue)
         CheckEngine(sqlite3_bind_text(m_pStmt, nIndex, "", 0, SQLITE_STATIC));
         return;
     }
-    std::string &utf8 = ConversionBuffer();
-    if (!qdb_host::AnsiToUtf8(text, std::strlen(text), utf8))
+    // The engine copies the bytes (SQLITE_TRANSIENT), so the buffer is free
+    // again as soon as the bind returns and its capacity serves the next one.
+    if (!qdb_host::AnsiToUtf8(text, std::strlen(text), m_strUtf8))
         RaiseQDB(-1);
-    const int rc = sqlite3_bind_text(m_pStmt, nIndex, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-    if (utf8.capacity() > kKeptCapacity)
-        std::string().swap(utf8);
+    const int rc =
+        sqlite3_bind_text(m_pStmt, nIndex, m_strUtf8.data(), static_cast<int>(m_strUtf8.size()), SQLITE_TRANSIENT);
+    if (m_strUtf8.capacity() > kKeptCapacity)
+        std::string().swap(m_strUtf8);
     CheckEngine(rc);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "qdb/embedded/recordset.h"
 #include "qdb/export.h"
 #include "qdb/host/string.h"
@@ -56,4 +58,7 @@ private:
 
     sqlite3 *m_pDB;
     mutable sqlite3_stmt *m_pStmt; // mutable: a copy takes the statement from its source
+    // Bound text converted to UTF-8; its capacity is reused, so that binding a
+    // text allocates nothing per row. Not handed over by a copy.
+    std::string m_strUtf8;
 };
