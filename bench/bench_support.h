@@ -13,13 +13,13 @@
 
 namespace qdbbench {
 
-// A fresh folder under /tmp, removed with everything in it.
+// A fresh folder under parent (/tmp unless said otherwise), removed with everything in it.
 class TempFolder {
 public:
-    TempFolder()
+    explicit TempFolder(const std::string &parent = "/tmp")
     {
-        char pattern[] = "/tmp/qdb-bench-XXXXXX";
-        if (!mkdtemp(pattern))
+        std::string pattern = parent + "/qdb-bench-XXXXXX";
+        if (!mkdtemp(&pattern[0]))
             std::abort();
         m_path = pattern;
     }

@@ -8,7 +8,6 @@
 // measures the library and the engine's locking rather than the disk), else /tmp.
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -19,20 +18,19 @@
 
 #include <qdb/qdb.h>
 
+#include "bench_support.h"
+
 namespace {
 
 const int kRecords = 100000;
 const int kAdds = 10000;
 
-std::string BenchFolder()
+// Where the files go: $QDB_BENCH_DIR, else /dev/shm when it exists, else /tmp.
+std::string BenchParent()
 {
     const char *chosen = getenv("QDB_BENCH_DIR");
     struct stat info;
-    std::string parent = chosen ? chosen : stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = parent + "/qdb-bench-XXXXXX";
-    if (!mkdtemp(&pattern[0]))
-        std::abort();
-    return pattern;
+    return chosen ? chosen : stat("/dev/shm", &info) == 0 ? "/dev/shm" : "/tmp";
 }
 
 // The eight variables and their registration with a bound table.
@@ -63,40 +61,36 @@ struct Part {
 const char kColumns[] = "ID, QTY, BIN, GRADE, ACTIVE, PRICE, NAME, NOTE";
 
 // A file holding PARTS, created by the binding (so its columns are in the
-// binding's order) and filled with 100,000 records in one transaction.
-class WalkDatabase {
+// binding's order) and filled by fill, run in one transaction, when given.
+class PartsFile {
 public:
-    WalkDatabase() : m_folder(BenchFolder()), m_path(m_folder + "/walk.qdb")
+    PartsFile(const char *name, const char *fill) : m_folder(BenchParent()), m_path(m_folder.file(name))
     {
         CQDBTable table;
         Part part;
         part.Register(table);
         if (!table.LoadDB(m_path.c_str(), true, false))
             std::abort();
-        table.GetQDB()->ExecCommand(" BEGIN; ");
-        table.GetQDB()->ExecCommand(
-            " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            " INSERT INTO PARTS(ID, QTY, BIN, GRADE, ACTIVE, PRICE, NAME, NOTE) SELECT i, i % 977, i % 31, i % 5, "
-            " i % 2, i * 0.25, 'part ' || i, 'a note written for part number ' || i FROM n; ");
-        table.GetQDB()->ExecCommand(" COMMIT; ");
-    }
-    ~WalkDatabase()
-    {
-        std::remove(m_path.c_str());
-        rmdir(m_folder.c_str());
+        if (fill && (table.GetQDB()->ExecCommand(" BEGIN; ") != 0 || table.GetQDB()->ExecCommand(fill) != 0 ||
+                     table.GetQDB()->ExecCommand(" COMMIT; ") != 0))
+            std::abort();
     }
 
     const std::string &path() const { return m_path; }
 
 private:
-    std::string m_folder;
+    qdbbench::TempFolder m_folder;
     std::string m_path;
 };
 
-const WalkDatabase &Database()
+const PartsFile &WalkFile()
 {
-    static WalkDatabase database;
-    return database;
+    static PartsFile file("walk.qdb",
+                          " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                          " INSERT INTO PARTS(ID, QTY, BIN, GRADE, ACTIVE, PRICE, NAME, NOTE) SELECT i, i % 977, "
+                          " i % 31, i % 5, i % 2, i * 0.25, 'part ' || i, 'a note written for part number ' || i "
+                          " FROM n; ");
+    return file;
 }
 
 void Walk_qdb(benchmark::State &state)
@@ -104,7 +98,7 @@ void Walk_qdb(benchmark::State &state)
     CQDBTable table;
     Part part;
     part.Register(table);
-    if (!table.LoadDB(Database().path().c_str(), false, false)) {
+    if (!table.LoadDB(WalkFile().path().c_str(), false, false)) {
         state.SkipWithError("cannot open the database");
         return;
     }
@@ -135,7 +129,7 @@ void CopyText(sqlite3_stmt *stmt, int column, std::string &out)
 void Walk_raw(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(Database().path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(WalkFile().path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         state.SkipWithError("cannot open the database");
         return;
@@ -180,33 +174,9 @@ void Walk_raw(benchmark::State &state)
     sqlite3_close(db);
 }
 
-// An empty PARTS table in a file of its own for each add benchmark.
-class AddsDatabase {
-public:
-    AddsDatabase() : m_folder(BenchFolder()), m_path(m_folder + "/adds.qdb")
-    {
-        CQDBTable table;
-        Part part;
-        part.Register(table);
-        if (!table.LoadDB(m_path.c_str(), true, false))
-            std::abort();
-    }
-    ~AddsDatabase()
-    {
-        std::remove(m_path.c_str());
-        rmdir(m_folder.c_str());
-    }
-
-    const std::string &path() const { return m_path; }
-
-private:
-    std::string m_folder;
-    std::string m_path;
-};
-
 void Adds_qdb(benchmark::State &state)
 {
-    AddsDatabase file;
+    PartsFile file("adds.qdb", nullptr);
     CQDBTable table;
     Part part;
     part.Register(table);
@@ -229,7 +199,7 @@ void Adds_qdb(benchmark::State &state)
 
 void Adds_raw(benchmark::State &state)
 {
-    AddsDatabase file;
+    PartsFile file("adds.qdb", nullptr);
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(file.path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);

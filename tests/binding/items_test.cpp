@@ -134,54 +134,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ItemsTest, ClearAllDataItemsResetsEveryTypeAndLeavesObjects)
 {
-    struct Kept : CObject {
-        int value = 7;
-    };
-    bool flag = true;
-    char ch = 'x';
-    short sh = 3;
-    int in = 4;
-    LONG lo = 5;
-    __int64 big = 6;
-    float fl = 1.5f;
-    double db = 2.5;
-    CString text = "text";
-    Kept object;
-    CQDBBlob blob;
-    const unsigned char bytes[] = {1, 2, 3};
-    blob.SetData(bytes, 3);
-    table.RegisterDataItem("FLAG", QDBITEM_BOOL, &flag);
-    table.RegisterDataItem("CH", QDBITEM_CHAR, &ch);
-    table.RegisterDataItem("SH", QDBITEM_SHORT, &sh);
-    table.RegisterDataItem("IN", QDBITEM_INT, &in);
-    table.RegisterDataItem("LO", QDBITEM_LONG, &lo);
-    table.RegisterDataItem("BIG", QDBITEM_INT64, &big);
-    table.RegisterDataItem("FL", QDBITEM_FLOAT, &fl);
-    table.RegisterDataItem("DB", QDBITEM_DOUBLE, &db);
-    table.RegisterDataItem("TEXT", QDBITEM_STRING, &text);
-    table.RegisterDataItem("OBJ", QDBITEM_OBJECT, &object);
-    table.RegisterDataItem("BLOB", QDBITEM_BLOB, &blob);
-
+    bindingtest::Record record;
+    record.Register(table);
+    record.Fill();
     table.ClearAllDataItems(); // closed: nothing happens
-    EXPECT_EQ(4, in);
-    EXPECT_EQ("text", std::string(text));
+    EXPECT_EQ(-70000, record.in);
+    EXPECT_FALSE(record.text.IsEmpty());
 
     Open();
     table.ClearAllDataItems();
-    EXPECT_FALSE(flag);
-    EXPECT_EQ(0, ch);
-    EXPECT_EQ(0, sh);
-    EXPECT_EQ(0, in);
-    EXPECT_EQ(0, lo);
-    EXPECT_EQ(0, big);
+    EXPECT_FALSE(record.flag);
+    EXPECT_EQ(0, record.ch);
+    EXPECT_EQ(0, record.sh);
+    EXPECT_EQ(0, record.in);
+    EXPECT_EQ(0, record.lo);
+    EXPECT_EQ(0, record.big);
     const float zeroFloat = 0.0f;
     const double zeroDouble = 0.0;
-    EXPECT_EQ(0, std::memcmp(&fl, &zeroFloat, sizeof fl));
-    EXPECT_EQ(0, std::memcmp(&db, &zeroDouble, sizeof db));
-    EXPECT_TRUE(text.IsEmpty());
-    EXPECT_EQ(7, object.value);
-    EXPECT_EQ(0u, blob.GetSize());
-    EXPECT_EQ(nullptr, blob.GetData());
+    EXPECT_EQ(0, std::memcmp(&record.fl, &zeroFloat, sizeof zeroFloat));
+    EXPECT_EQ(0, std::memcmp(&record.db, &zeroDouble, sizeof zeroDouble));
+    EXPECT_TRUE(record.text.IsEmpty());
+    EXPECT_EQ(7, record.shape.sides);
+    EXPECT_EQ("ab", std::string(record.shape.label));
+    EXPECT_EQ(0u, record.blob.GetSize());
+    EXPECT_EQ(nullptr, record.blob.GetData());
 }
 
 // CQDBField: SetValue parses into the variable as the Windows runtime does,

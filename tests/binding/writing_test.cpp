@@ -8,76 +8,8 @@ namespace {
 using bindingtest::BoundTable;
 using bindingtest::Raised;
 using bindingtest::RawDb;
+using bindingtest::Record;
 using bindingtest::Texts;
-
-// An object item: its stored form is exactly what Serialize writes.
-struct Shape : CObject {
-    int sides = 0;
-    CString label;
-    double size = 0;
-    bool writes = true; // an object that writes nothing is stored as NULL
-
-    void Serialize(CArchive &ar) override
-    {
-        if (ar.IsStoring()) {
-            if (writes)
-                ar << sides << label << size;
-        } else {
-            ar >> sides >> label >> size;
-        }
-    }
-};
-
-// A record of every item type, bound to table T.
-struct Record {
-    bool flag = false;
-    char ch = 0;
-    short sh = 0;
-    int in = 0;
-    LONG lo = 0;
-    __int64 big = 0;
-    float fl = 0;
-    double db = 0;
-    CString text;
-    CString note;
-    Shape shape;
-    CQDBBlob blob;
-
-    void Register(CQDBTable &table)
-    {
-        table.RegisterDataItem("FLAG", QDBITEM_BOOL, &flag);
-        table.RegisterDataItem("CH", QDBITEM_CHAR, &ch);
-        table.RegisterDataItem("SH", QDBITEM_SHORT, &sh);
-        table.RegisterDataItem("INN", QDBITEM_INT, &in);
-        table.RegisterDataItem("LO", QDBITEM_LONG, &lo);
-        table.RegisterDataItem("BIG", QDBITEM_INT64, &big);
-        table.RegisterDataItem("FL", QDBITEM_FLOAT, &fl);
-        table.RegisterDataItem("DB", QDBITEM_DOUBLE, &db);
-        table.RegisterDataItem("TEXT", QDBITEM_STRING, &text);
-        table.RegisterDataItem("NOTE", QDBITEM_STRING, &note);
-        table.RegisterDataItem("SHAPE", QDBITEM_OBJECT, &shape);
-        table.RegisterDataItem("BLOB", QDBITEM_BLOB, &blob);
-    }
-
-    void Fill()
-    {
-        flag = true;
-        ch = -5;
-        sh = -300;
-        in = -70000;
-        lo = 123456;
-        big = -9000000000123LL;
-        fl = 1.5f;
-        db = 0.1;
-        text = "O'Brien \xC7\xD1\xB1\xDB"; // 한글 in code page 949
-        note = "";
-        shape.sides = 7;
-        shape.label = "ab";
-        shape.size = 2.5;
-        const unsigned char bytes[] = {0x00, 0x01, 0xFF};
-        blob.SetData(bytes, 3);
-    }
-};
 
 const char *const kColumns[] = {"FLAG", "CH", "SH", "INN", "LO", "BIG", "FL", "DB", "TEXT", "NOTE", "SHAPE", "BLOB"};
 
@@ -214,6 +146,22 @@ TEST_F(WritingTest, AnAddPutsTheCursorOnTheNewRecord)
     EXPECT_EQ(0, table.m_nEditMode);
     EXPECT_EQ(0, table.m_nEditRowID);
     EXPECT_EQ("2", raw->Value("SELECT INN FROM T WHERE ROWID = " + std::to_string(table.GetCurRecordRowID())));
+}
+
+TEST_F(WritingTest, AnEmptyRegistryRaisesAndAnUnknownModeIsReported)
+{
+    BoundTable empty;
+    empty.RegisterTable("T");
+    ASSERT_TRUE(empty.LoadDB(path.c_str(), false, false));
+    const auto noItems = std::make_pair(-1, std::string("DATA ITEM is not registered. (0 items)"));
+    EXPECT_EQ(noItems, Raised([&] { empty.Update(-1); }));
+    EXPECT_EQ(noItems, Raised([&] { empty.FullAdd(); }));
+
+    qdbtest::MessageBoxRecorder boxes;
+    table.m_nEditMode = 3;
+    EXPECT_FALSE(table.Update(5));
+    EXPECT_EQ((std::vector<std::string>{"Internal error."}), Texts(boxes));
+    EXPECT_EQ(3, table.m_nEditMode);
 }
 
 TEST_F(WritingTest, SetAddClearsTheVariablesWhenAsked)
