@@ -6,4 +6,5 @@
 #include "qdb/embedded/unicode.h"
 #include "qdb/embedded/blob.h"
 #include "qdb/embedded/recordset.h"
+#include "qdb/embedded/statement.h"
 #include "qdb/embedded/database.h"
