@@ -47,6 +47,7 @@ int main(int argc, char **argv)
     ok = TourBinding(folder) && ok;
     ok = TourGridStore(folder) && ok;
     ok = TourOdbc(folder) && ok;
+    ok = TourElement(folder) && ok;
     (void)ok;
     std::printf("\nThe tour %s.\n", ok ? "is complete" : "stopped at a failed step");
     return ok ? 0 : 1;

@@ -27,3 +27,6 @@ bool TourGridStore(const std::string &folder);
 bool TourBinding(const std::string &folder);
 // ODBC data sources: a connection through the SQLite ODBC driver, a transaction, typed reads.
 bool TourOdbc(const std::string &folder);
+// Element binding: elements added, changed and deleted, written in batches to a table
+// whose columns a Jet file describes.
+bool TourElement(const std::string &folder);

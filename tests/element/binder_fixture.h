@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct BinderServerCase {
 
 std::vector<BinderServerCase> BinderServerCases(bool withMariaDb);
 inline std::string BinderCaseName(const testing::TestParamInfo<BinderServerCase> &info) { return info.param.name; }
+inline void PrintTo(const BinderServerCase &server, std::ostream *os) { *os << server.name; }
 
 // A table named TABLE1 (as the Jet file names it) that only this test sees:
 // in a schema of its own on PostgreSQL (the data source sets the search
