@@ -26,6 +26,16 @@ Registry &TheRegistry()
 
 std::pair<uint64_t, uint64_t> KeyOf(const FileIdentity &identity) { return {identity.device, identity.inode}; }
 
+// Runs action on the file's identity; false, doing nothing, when the path does not exist.
+bool WithIdentity(const char *path, void (*action)(const FileIdentity &))
+{
+    FileIdentity identity;
+    if (!IdentifyFile(path, identity))
+        return false;
+    action(identity);
+    return true;
+}
+
 } // namespace
 
 bool IdentifyFile(const char *path, FileIdentity &identity)
@@ -70,20 +80,12 @@ bool IsHeldOpen(const FileIdentity &identity)
 
 bool RegisterOpenFile(const char *path)
 {
-    FileIdentity identity;
-    const bool exists = IdentifyFile(path, identity);
-    if (exists)
-        RegisterOpenFile(identity);
-    return exists;
+    return WithIdentity(path, [](const FileIdentity &identity) { RegisterOpenFile(identity); });
 }
 
 bool UnregisterOpenFile(const char *path)
 {
-    FileIdentity identity;
-    const bool exists = IdentifyFile(path, identity);
-    if (exists)
-        UnregisterOpenFile(identity);
-    return exists;
+    return WithIdentity(path, [](const FileIdentity &identity) { UnregisterOpenFile(identity); });
 }
 
 bool IsHeldOpen(const char *path)
