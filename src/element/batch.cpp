@@ -169,7 +169,7 @@ int CDBBind::_IsCheckEqualData(unsigned long nID, int &bEqual)
 int CDBBind::ExecuteSQL()
 {
     const CString strFuncName("CDBBind::ExecuteSQL()");
-    const int nCount = m_arrUniqueIndex.GetSize();
+    const long nCount = _GetRowCount();
     CDBRs rs;
     rs.SetConnection(m_pDBConn.get());
     // BeginTrans opens a transaction that the first commit ends (auto-commit
@@ -188,7 +188,7 @@ int CDBBind::ExecuteSQL()
         bInTransaction = true;
         bool bHeldBack = false;
         CString strSQL;
-        for (int i = 0; i < nCount; ++i) {
+        for (long i = 0; i < nCount; ++i) {
             const unsigned long nID = _GetUniqueIndex(static_cast<unsigned long>(i));
             auto record = m_mapElement.find(nID);
             if (record == m_mapElement.end() || record->second.eStatus == ORIGINAL) {

@@ -114,8 +114,8 @@ int CDBBind::_RemoveBindInfo(unsigned long nID)
 
 int CDBBind::_RemoveAllBindInfo()
 {
-    const int nCount = m_arrUniqueIndex.GetSize();
-    for (int i = 0; i < nCount; ++i) {
+    const long nCount = _GetRowCount();
+    for (long i = 0; i < nCount; ++i) {
         const unsigned long nID = _GetUniqueIndex(static_cast<unsigned long>(i));
         auto record = m_mapElement.find(nID);
         auto regist = m_mapRegist.find(nID);
@@ -135,7 +135,7 @@ int CDBBind::_RemoveAllBindInfo()
             return FALSE;
         _ShowTraceMsgStatus("CDBBind::_RemoveAllBindInfo()", nID, ORIGINAL, "Delete Element!");
     }
-    for (int i = 0; i < nCount; ++i)
+    for (int i = 0; i < m_arrUniqueIndex.GetSize(); ++i)
         delete m_arrUniqueIndex.GetAt(i);
     m_arrUniqueIndex.RemoveAll();
     return TRUE;
