@@ -12,6 +12,7 @@ class CArchive;
 // CObject: the base of serialisable objects and of the framework's
 // collections. Serialize does nothing here; a derived class writes and reads
 // its own members through the archive. Copying is left to derived classes.
+// It holds no state, so threads are the derived class's concern.
 class QDB_EXPORT CObject {
 public:
     virtual ~CObject();
@@ -27,7 +28,8 @@ protected:
 // CException: the base of the framework's exceptions, which are created with
 // new and thrown by pointer. The handler that absorbs one releases it with
 // Delete(), which frees it only when it auto-deletes (m_bAutoDelete), so an
-// exception object that lives elsewhere can be thrown as well.
+// exception object that lives elsewhere can be thrown as well. One thread at
+// a time.
 class QDB_EXPORT CException : public CObject {
 public:
     explicit CException(BOOL bAutoDelete = TRUE);
@@ -49,6 +51,7 @@ public:
 
 // CFile: the framework's file interface, as far as archives use it. The
 // library only needs memory files (CMemFile); disk files are not offered.
+// Seek raises by pointer, as the framework does. One thread at a time.
 class QDB_EXPORT CFile : public CObject {
 public:
     enum SeekPosition { begin = 0x0, current = 0x1, end = 0x2 };
@@ -112,7 +115,9 @@ private:
 // byte length (one byte below 255; 0xFF and two bytes below 0xFFFE; 0xFF,
 // 0xFFFF and four bytes otherwise) followed by its bytes. The archive borrows
 // its file, which must outlive it. Reading past the end raises a
-// CArchiveException (by pointer, as the framework does).
+// CArchiveException (by pointer, as the framework does). Values go straight
+// to the file, so the file's content is complete after every operation. One
+// thread at a time.
 class QDB_EXPORT CArchive {
 public:
     enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
