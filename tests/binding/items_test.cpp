@@ -101,6 +101,8 @@ struct WalkCase {
     const char *walk;
 };
 
+void PrintTo(const WalkCase &c, std::ostream *os) { *os << c.title; }
+
 class WalkOrderTest : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(WalkOrderTest, FollowsTheFrameworkBuckets)
@@ -167,6 +169,8 @@ struct FieldCase {
     const char *input;
     const char *output;
 };
+
+void PrintTo(const FieldCase &c, std::ostream *os) { *os << c.vt << " \"" << c.input << "\""; }
 
 class FieldConversionTest : public ::testing::TestWithParam<FieldCase> {};
 

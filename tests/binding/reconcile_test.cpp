@@ -113,6 +113,8 @@ struct FailureCase {
     const char *blocker; // run on a second connection, held during the rebuild
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.title; }
+
 class RebuildFailureTest : public ReconcileTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(RebuildFailureTest, RollsBackAndAnswersFalse)

@@ -63,6 +63,8 @@ struct WriteCase {
     bool filled;
 };
 
+void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.title; }
+
 class WriteEveryTypeTest : public WritingTest, public ::testing::WithParamInterface<WriteCase> {};
 
 TEST_P(WriteEveryTypeTest, StoresTheExactFormAndLoadsItBack)
