@@ -119,6 +119,14 @@ TEST_P(BinderOnServer, EachStatementFormHasItsTextAndItsEffect)
     EXPECT_EQ(binder->GetEleStatus(1), ERROR_);
     EXPECT_TRUE(m_table->Keys().empty());
 
+    // The id registers again (it then holds two positions) and is written once.
+    e = "8";
+    ASSERT_TRUE(binder->SetRegistElementInfo(1, "E", &e, ADD));
+    ASSERT_TRUE(binder->SetRegistElementInfo(1, "A", &a, ADD));
+    EXPECT_EQ(Batch(*binder), Statements{"INSERT INTO TABLE1 (E,A) VALUES (8,'Lee')"});
+    ASSERT_TRUE(binder->SetChangeElementStatus(1, DELETED));
+    EXPECT_EQ(Batch(*binder), Statements{"DELETE FROM TABLE1  WHERE E = 8"});
+
     // With key saving, the key read at registration addresses the row.
     binder->SetPKDataSave(1);
     CString key("42abc"), name("Park");

@@ -25,6 +25,10 @@ class CDBConn;
 // copyable. One thread at a time uses a binder, its connection and the
 // registered texts.
 //
+// Values are written as SQL literals by the DAO type of their column; a text
+// literal doubles its quotes (and its backslashes where the data source reads
+// them as escapes, as MySQL and MariaDB do), so no value can end it early.
+//
 // Results typed int are TRUE or FALSE. Nothing is reported beyond them; the
 // two nested exception classes are thrown and caught inside the class.
 class QDB_EXPORT CDBBind {
