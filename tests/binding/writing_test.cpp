@@ -32,9 +32,13 @@ const std::vector<std::string> kFilledForm = {
     // int 7, CString "ab" (length byte and bytes), double 2.5: little-endian, nothing around them.
     "SHAPE blob X'070000000261620000000000000440'", "BLOB blob X'0001FF'"};
 
-const std::vector<std::string> kEmptyForm = {
-    "FLAG integer 0", "CH integer 0", "SH integer 0", "INN integer 0", "LO integer 0", "BIG integer 0",
-    "FL real 0.0", "DB real 0.0", "TEXT text ''", "NOTE text ''", "SHAPE null NULL", "BLOB null NULL"};
+// The filled record with an empty text, an empty blob and an object that
+// writes nothing: the text stays an empty text, the others NULL, and every
+// value after them still lands in its own column.
+const std::vector<std::string> kEmptiesForm = {
+    "FLAG integer 1", "CH integer -5", "SH integer -300", "INN integer -70000", "LO integer 123456",
+    "BIG integer -9000000000123", "FL real 1.5", "DB real 0.1", "TEXT text ''", "NOTE text ''", "SHAPE null NULL",
+    "BLOB null NULL"};
 
 class WritingTest : public ::testing::Test {
 protected:
@@ -73,15 +77,17 @@ TEST_P(WriteEveryTypeTest, StoresTheExactFormAndLoadsItBack)
         ASSERT_EQ(SQLITE_OK, raw->Exec("ALTER TABLE T ADD COLUMN EXTRA"));
     }
     ASSERT_TRUE(table.CheckAllFields());
-    if (GetParam().filled)
-        record.Fill();
-    else
+    record.Fill();
+    if (!GetParam().filled) {
+        record.text.Empty();
+        record.blob.Clean();
         record.shape.writes = false;
+    }
     qdbtest::MessageBoxRecorder boxes;
     ASSERT_TRUE(table.SetAdd(false));
     ASSERT_TRUE(GetParam().fullAdd ? table.FullAdd() : table.Update(-1));
     EXPECT_TRUE(boxes.boxes().empty()) << Texts(boxes).at(0);
-    EXPECT_EQ(GetParam().filled ? kFilledForm : kEmptyForm, StoredForm(*raw, "1"));
+    EXPECT_EQ(GetParam().filled ? kFilledForm : kEmptiesForm, StoredForm(*raw, "1"));
 
     Record loaded;
     BoundTable reader;
@@ -91,12 +97,6 @@ TEST_P(WriteEveryTypeTest, StoresTheExactFormAndLoadsItBack)
     loaded.shape.sides = -1;
     ASSERT_TRUE(reader.LoadDB(path.c_str(), false, false));
     ASSERT_TRUE(reader.Query());
-    if (!GetParam().filled) {
-        EXPECT_TRUE(loaded.text.IsEmpty());
-        EXPECT_EQ(-1, loaded.shape.sides) << "a NULL object column leaves the object alone";
-        EXPECT_EQ(0u, loaded.blob.GetSize());
-        return;
-    }
     EXPECT_TRUE(loaded.flag);
     EXPECT_EQ(-5, loaded.ch);
     EXPECT_EQ(-300, loaded.sh);
@@ -107,6 +107,11 @@ TEST_P(WriteEveryTypeTest, StoresTheExactFormAndLoadsItBack)
     EXPECT_EQ(0.1, loaded.db);
     EXPECT_EQ(std::string(record.text), std::string(loaded.text));
     EXPECT_TRUE(loaded.note.IsEmpty());
+    if (!GetParam().filled) {
+        EXPECT_EQ(-1, loaded.shape.sides) << "a NULL object column leaves the object alone";
+        EXPECT_EQ(0u, loaded.blob.GetSize());
+        return;
+    }
     EXPECT_EQ(7, loaded.shape.sides);
     EXPECT_EQ("ab", std::string(loaded.shape.label));
     EXPECT_EQ(2.5, loaded.shape.size);
@@ -115,8 +120,8 @@ TEST_P(WriteEveryTypeTest, StoresTheExactFormAndLoadsItBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writing, WriteEveryTypeTest,
-                         ::testing::Values(WriteCase{"Update", false, true}, WriteCase{"UpdateEmpty", false, false},
-                                           WriteCase{"FullAdd", true, true}, WriteCase{"FullAddEmpty", true, false}),
+                         ::testing::Values(WriteCase{"Update", false, true}, WriteCase{"UpdateEmpties", false, false},
+                                           WriteCase{"FullAdd", true, true}, WriteCase{"FullAddEmpties", true, false}),
                          [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.title); });
 
 int g_notices = 0;
@@ -351,6 +356,8 @@ TEST_F(WritingTest, FindRecordsGivesTheMatchingRowIds)
     EXPECT_FALSE(table.FindRecords("NO SUCH (", found));
     EXPECT_TRUE(table.IsExistRecord("INN = 1"));
     EXPECT_FALSE(table.IsExistRecord("INN = 5"));
+    table.Initialize();
+    EXPECT_FALSE(table.FindRecords("INN = 2", found)) << "closed: the search ends without raising";
 }
 
 TEST_F(WritingTest, UpdateFieldDirectWritesTheTextAsUtf8)
