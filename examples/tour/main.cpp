@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <qdb/qdb.h>
@@ -30,6 +31,12 @@ int main(int argc, char **argv)
     std::string folder;
     if (argc > 1) {
         folder = argv[1];
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) {
+            std::fprintf(stderr, "cannot create the folder %s: %s\n", folder.c_str(), error.message().c_str());
+            return 1;
+        }
     } else {
         char pattern[] = "/tmp/qdb-tour-XXXXXX";
         if (!mkdtemp(pattern)) {
@@ -48,7 +55,6 @@ int main(int argc, char **argv)
     ok = TourGridStore(folder) && ok;
     ok = TourOdbc(folder) && ok;
     ok = TourElement(folder) && ok;
-    (void)ok;
     std::printf("\nThe tour %s.\n", ok ? "is complete" : "stopped at a failed step");
     return ok ? 0 : 1;
 }
