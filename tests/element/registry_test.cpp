@@ -134,6 +134,19 @@ TEST_F(OfflineBinder, SavedKeyIsReadAtRegistrationAndNeverInvented)
     EXPECT_TRUE(FailingBatch(*before).empty());
     EXPECT_EQ(before->GetEleStatus(2), MODIFIED);
 
+    // A saved key goes with its element: after CleanUp (key saving off at the
+    // time) the id comes back without one, and its UPDATE is refused rather
+    // than sent to the old row.
+    auto stale = MakeBinder();
+    stale->SetPKDataSave(1);
+    CString oldKey("5");
+    ASSERT_TRUE(stale->SetRegistElementInfo(1, "E", &oldKey, ORIGINAL));
+    stale->SetPKDataSave(0);
+    ASSERT_TRUE(stale->CleanUp());
+    stale->SetPKDataSave(1);
+    ASSERT_TRUE(stale->SetRegistElementInfo(1, "A", &name, MODIFIED));
+    EXPECT_TRUE(FailingBatch(*stale).empty());
+
     // A null text for the key makes the registration fail.
     auto nullKey = MakeBinder();
     nullKey->SetPKDataSave(1);
