@@ -29,6 +29,9 @@ struct OdbcDriverCase {
     const char *enableForeignKeys;
 };
 
+// Test listings name the driver instead of dumping the case's bytes.
+inline void PrintTo(const OdbcDriverCase &driver, std::ostream *out) { *out << driver.name; }
+
 inline std::vector<OdbcDriverCase> OdbcDriverCases()
 {
     return {

@@ -19,6 +19,8 @@ struct EncodingCase {
     const char *text;  // "한글똠" in the code page
 };
 
+void PrintTo(const EncodingCase &encoding, std::ostream *out) { *out << encoding.name; }
+
 // 똠 exists in code page 949 but not in EUC-KR, so a narrower conversion shows.
 const EncodingCase kCases[] = {
     {"CodePage949", 949, &PostgresUhcServer, "\xC7\xD1\xB1\xDB\x8C\x63"},
