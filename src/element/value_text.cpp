@@ -8,6 +8,7 @@
 #include <cstring>
 #include <locale.h>
 
+#include "qdb/host/codepage.h"
 #include "qdb/host/dao.h"
 
 namespace qdb_element {
@@ -42,15 +43,19 @@ bool RenderDouble(double value, CString &out)
 
 // The text between single quotes, each quote doubled (and, for a data source
 // that reads backslash escapes, each backslash doubled), so that no value can
-// end its literal early.
+// end its literal early. Double-byte characters of the ANSI code page pass
+// whole: a trail byte that looks like a backslash (as in Shift-JIS) is not one.
 void RenderQuoted(const char *text, LiteralStyle style, CString &out)
 {
     std::string quoted;
     quoted.reserve(std::strlen(text) + 2);
     quoted += '\'';
     for (const char *p = text; *p; ++p) {
-        if (*p == '\'' || (*p == '\\' && style == LiteralStyle::backslashEscapes))
+        if (IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1]) {
+            quoted += *p++;
+        } else if (*p == '\'' || (*p == '\\' && style == LiteralStyle::backslashEscapes)) {
             quoted += *p;
+        }
         quoted += *p;
     }
     quoted += '\'';

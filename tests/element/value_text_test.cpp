@@ -7,6 +7,7 @@
 #include <qdb/host.h>
 
 #include "element/value_text.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -79,6 +80,12 @@ TEST(RenderValue, BackslashEscapingServersGetBackslashesDoubled)
     EXPECT_EQ(out, "'a\\\\'' OR 1=1 -- '");
     ASSERT_TRUE(RenderValue(dbText, "a\\' OR 1=1 -- ", LiteralStyle::standard, out));
     EXPECT_EQ(out, "'a\\'' OR 1=1 -- '");
+    // A double-byte character passes whole: 表 in Shift-JIS ends in the byte of a backslash.
+    {
+        qdbtest::CodePageScope japanese(932);
+        ASSERT_TRUE(RenderValue(dbText, "\x95\x5C\\'", LiteralStyle::backslashEscapes, out));
+        EXPECT_EQ(out, "'\x95\x5C\\\\'''");
+    }
     // Numbers have no literal to escape.
     ASSERT_TRUE(RenderValue(dbLong, "7", LiteralStyle::backslashEscapes, out));
     EXPECT_EQ(out, "7");
