@@ -67,10 +67,6 @@ bool TourEmbedded(const std::string &folder)
         tour::Step("closed the database file");
         return true;
     } catch (CQDBException *e) {
-        char message[256] = "";
-        e->GetErrorMessage(message, sizeof message);
-        tour::Step("the database reported an error: code %d, \"%s\"", e->GetLastErrorCode(), message);
-        e->Delete();
-        return false;
+        return tour::Failed(e);
     }
 }

@@ -24,6 +24,15 @@ void Step(const char *format, ...)
 
 void Chapter(const char *title) { std::printf("\n%s\n", title); }
 
+bool Failed(CQDBException *e)
+{
+    char message[256] = "";
+    e->GetErrorMessage(message, sizeof message);
+    Step("the database reported an error: code %d, \"%s\"", e->GetLastErrorCode(), message);
+    e->Delete();
+    return false;
+}
+
 } // namespace tour
 
 int main(int argc, char **argv)

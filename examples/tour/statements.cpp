@@ -116,10 +116,6 @@ bool TourStatements(const std::string &folder)
                    db.ExportDB(path.c_str()) ? "it was not (a fault)" : "refused");
         return true;
     } catch (CQDBException *e) {
-        char message[256] = "";
-        e->GetErrorMessage(message, sizeof message);
-        tour::Step("the database reported an error: code %d, \"%s\"", e->GetLastErrorCode(), message);
-        e->Delete();
-        return false;
+        return tour::Failed(e);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class CQDBException;
+
 // Each chapter of the tour shows one family of the library, working in `folder`,
 // and prints every step in plain words. A chapter returns false when a step fails.
 namespace tour {
@@ -12,6 +14,9 @@ void Chapter(const char *title);
 // "SQLite3", selected for the whole process before its first ODBC call; the
 // ODBC chapters share them. False when the driver is not installed.
 bool UseTourOdbcFiles(const std::string &folder);
+// Prints what a database exception says, releases it and answers false, so a
+// chapter can end with `catch (CQDBException *e) { return tour::Failed(e); }`.
+bool Failed(CQDBException *e);
 
 } // namespace tour
 
