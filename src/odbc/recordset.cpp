@@ -55,7 +55,9 @@ int CDBRs::Fetch()
 
 int CDBRs::WriteBinary(const char *szSQL, void *pData, long nLength)
 {
-    if (!szSQL || nLength < 0 || (!pData && nLength > 0) || !Open())
+    // The previous statement goes first, also when the arguments are refused,
+    // so that no error of an earlier statement is read as this one's.
+    if (!Open() || !szSQL || nLength < 0 || (!pData && nLength > 0))
         return FALSE;
     // The indicator must live until the data has been sent.
     SQLLEN indicator = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(nLength));

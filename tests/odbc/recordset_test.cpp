@@ -218,6 +218,12 @@ TEST_P(RecordsetTest, EachStatementReplacesTheLastOne)
     EXPECT_EQ(2, value);
     EXPECT_FALSE(rs.Fetch());
 
+    // A refused WriteBinary still releases the statement before it.
+    ASSERT_TRUE(rs.Execute(both.c_str()));
+    ASSERT_TRUE(rs.Fetch());
+    EXPECT_FALSE(rs.WriteBinary(nullptr, nullptr, 0));
+    EXPECT_FALSE(rs.Fetch()) << "the second row went with the first statement";
+
     // A statement without rows, then a failing one that stays for its error.
     const std::string update = "UPDATE " + table + " SET a = 3 WHERE a = 2";
     ASSERT_TRUE(rs.Execute(update.c_str()));
