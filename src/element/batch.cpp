@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "qdb/element.h"
 #include "qdb/host/object.h"
 #include "qdb/odbc.h"
@@ -37,7 +39,7 @@ int CDBBind::_MakeDBQuery(eELEMENTSTATUS eStatus, const std::vector<stElementDat
         }
 
         if (eStatus != DELETED) {
-            int nNonKeyData = 0;
+            int nWrittenValues = 0;
             CString strName, strValue;
             for (const stElementData &data : vecData) {
                 if (!_IsValidColumn(data.nColumnIndex))
@@ -49,8 +51,8 @@ int CDBBind::_MakeDBQuery(eELEMENTSTATUS eStatus, const std::vector<stElementDat
                 if (!_GetColumnDataType(data.nColumnIndex, data.pData, strValue))
                     return FALSE;
                 const bool bKey = strName == m_strPKName;
-                if (!bKey)
-                    ++nNonKeyData;
+                if (eStatus == ADD || !bKey)
+                    ++nWrittenValues;
                 if (eStatus == ADD) {
                     strHead += strName;
                     strHead += ',';
@@ -65,9 +67,10 @@ int CDBBind::_MakeDBQuery(eELEMENTSTATUS eStatus, const std::vector<stElementDat
                     strTail += ',';
                 }
             }
-            // A statement without a value to write is refused here instead of
-            // being sent to the data source malformed.
-            if (nNonKeyData == 0)
+            // A statement without a value to write (an UPDATE of nothing but
+            // the key) is refused here instead of being sent to the data source
+            // malformed. An INSERT of the key alone writes the key: it runs.
+            if (nWrittenValues == 0)
                 return FALSE;
         }
 
@@ -237,8 +240,11 @@ void CDBBind::GetEqualDataIndex(CLongArray &arrIndex)
         unsigned long nID = 0;
         int bEqual = 0;
         m_mapEqualData.GetNextAssoc(pos, nID, bEqual);
-        if (bEqual)
-            arrIndex.Add(new long(static_cast<long>(nID)));
+        if (!bEqual)
+            continue;
+        std::unique_ptr<long> held(new long(static_cast<long>(nID)));
+        arrIndex.Add(held.get());
+        held.release(); // the caller's array owns it now
     }
 }
 

@@ -100,11 +100,14 @@ bool RenderValue(int nType, const char *text, LiteralStyle style, CString &out)
     case dbLong:
         RenderInteger(ReadLong(text), out);
         return true;
-    case dbBoolean:
+    case dbBoolean: {
         // A quoted digit: PostgreSQL's boolean takes '1' and '0', and the
-        // integer columns of MariaDB and SQLite take them too.
-        out = ReadDouble(text) != 0 ? "'1'" : "'0'";
+        // integer columns of MariaDB and SQLite take them too. Only a non-zero
+        // number is true; "nan" is not a number.
+        const double value = ReadDouble(text);
+        out = value != 0 && !std::isnan(value) ? "'1'" : "'0'";
         return true;
+    }
     case dbCurrency:
     case dbSingle:
     case dbDouble:

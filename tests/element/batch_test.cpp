@@ -161,11 +161,18 @@ TEST_P(BinderOnServer, GeneratedKeysCountRowsAddedInTheSameBatch)
     elements.Add(*binder, 4, "7", "k4");
     EXPECT_EQ(Batch(*binder), Statements{"INSERT INTO TABLE1 (E,A) VALUES (42,'k4')"});
 
+    // An element of the key alone is a row with a new key and no other value.
+    CString keyOnly("7");
+    ASSERT_TRUE(binder->SetRegistElementInfo(5, "E", &keyOnly, ADD));
+    EXPECT_EQ(Batch(*binder), Statements{"INSERT INTO TABLE1 (E) VALUES (43)"});
+    EXPECT_EQ(binder->GetEleStatus(5), ORIGINAL);
+    EXPECT_EQ(m_table->Scalar("SELECT COUNT(*) FROM " + m_table->table() + " WHERE E = 43 AND A IS NULL"), "1");
+
     // Only the flag value 1 generates keys.
     auto own = MakeBinder(2);
     elements.Add(*own, 1, "7", "own");
     EXPECT_EQ(Batch(*own), Statements{"INSERT INTO TABLE1 (E,A) VALUES (7,'own')"});
-    EXPECT_EQ(m_table->Keys(), (std::vector<long>{0, 1, 2, 7, 41, 42}));
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{0, 1, 2, 7, 41, 42, 43}));
 }
 
 TEST_P(BinderOnServer, DuplicateCheckHoldsBackOnlyWhenTwoStoredRowsMatch)

@@ -167,7 +167,6 @@ TEST_F(OfflineBinder, StatementsWithoutContentAreRefusedBeforeExecution)
         const char *keyColumn;
     };
     const RefusedCase cases[] = {
-        {"an insert of only the key", ADD, {{"E", &key}}, "E"},
         {"an update of only the key", MODIFIED, {{"E", &key}, {"E", &key}}, "E"},
         {"an update without a key datum", MODIFIED, {{"A", &name}}, "E"},
         {"a delete without a key datum", DELETED, {{"A", &name}}, "E"},
@@ -184,6 +183,11 @@ TEST_F(OfflineBinder, StatementsWithoutContentAreRefusedBeforeExecution)
         EXPECT_TRUE(FailingBatch(*binder).empty());
         EXPECT_EQ(binder->GetEleStatus(9), c.status);
     }
+
+    // An insert of the key alone has its value: it is built and sent.
+    auto keyOnly = MakeBinder();
+    ASSERT_TRUE(keyOnly->SetRegistElementInfo(9, "E", &key, ADD));
+    EXPECT_EQ(FailingBatch(*keyOnly), std::vector<std::string>{"INSERT INTO TABLE1 (E) VALUES (7)"});
 }
 
 TEST_F(OfflineBinder, ShortOrEmptyColumnListRefusesRegistrations)

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Boolean: a quoted digit that every server's boolean or integer takes.
         RenderCase{dbBoolean, "1", "'1'"}, RenderCase{dbBoolean, "-1", "'1'"}, RenderCase{dbBoolean, "0.5", "'1'"},
         RenderCase{dbBoolean, "0", "'0'"}, RenderCase{dbBoolean, "true", "'0'"}, RenderCase{dbBoolean, "", "'0'"},
+        RenderCase{dbBoolean, "nan", "'0'"},
         // Text, Date, Memo and GUID: a standard literal.
         RenderCase{dbText, "O'Brien", "'O''Brien'"}, RenderCase{dbText, "", "''"},
         RenderCase{dbText, "''", "''''''"}, RenderCase{dbText, "C:\\dir", "'C:\\dir'"},
