@@ -4,10 +4,7 @@
 // again, as a grid is refreshed, and reports the heap memory the loaded table
 // holds per cell; GridFirstLoad loads into a fresh target each time.
 #include <malloc.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,8 @@
 
 #include <qdb/qdb.h>
 
+#include "bench_support.h"
+
 namespace {
 
 const int kRows = 100000;
@@ -23,41 +22,18 @@ const int kColumns = 4;
 const char kLoad[] = "select * from grid";
 
 // The database file, made once per run in a temporary folder.
-class GridDatabase {
-public:
-    GridDatabase()
-    {
-        char pattern[] = "/tmp/qdb-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        m_folder = pattern;
-        m_path = m_folder + "/grid.qdb";
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(db,
-                     "CREATE TABLE grid(id INTEGER, name TEXT, city TEXT, amount FLOAT);"
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                     "INSERT INTO grid SELECT i, 'part ' || i, 'city ' || (i % 97), i * 0.25 FROM n;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-    ~GridDatabase()
-    {
-        std::remove(m_path.c_str());
-        rmdir(m_folder.c_str());
-    }
-
-    const std::string &path() const { return m_path; }
-
-private:
-    std::string m_folder;
-    std::string m_path;
-};
-
-const GridDatabase &Database()
+const std::string &DatabasePath()
 {
-    static GridDatabase database;
-    return database;
+    static const qdbbench::TempFolder folder;
+    static const std::string path = [] {
+        std::string file = folder.file("grid.qdb");
+        qdbbench::BuildDatabase(
+            file, "CREATE TABLE grid(id INTEGER, name TEXT, city TEXT, amount FLOAT);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                  "INSERT INTO grid SELECT i, 'part ' || i, 'city ' || (i % 97), i * 0.25 FROM n;");
+        return file;
+    }();
+    return path;
 }
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
@@ -70,7 +46,7 @@ void ReportPerCell(benchmark::State &state, size_t before, size_t after)
 
 // The raw loop: the cells as CStrings in one array, the way a caller without
 // the store would hold them.
-void LoadRaw(sqlite3 *db, std::vector<CString> &cells)
+__attribute__((noinline)) void LoadRaw(sqlite3 *db, std::vector<CString> &cells)
 {
     cells.clear();
     sqlite3_stmt *statement = nullptr;
@@ -88,7 +64,7 @@ void LoadRaw(sqlite3 *db, std::vector<CString> &cells)
 void GridLoad_qdb(benchmark::State &state)
 {
     CDBControl store;
-    if (store.OpenDBFile(Database().path().c_str()) != SQLITE_OK)
+    if (store.OpenDBFile(DatabasePath().c_str()) != SQLITE_OK)
         state.SkipWithError("cannot open the database");
     CDBControl target;
     for (auto _ : state) {
@@ -106,7 +82,7 @@ void GridLoad_qdb(benchmark::State &state)
 void GridLoad_raw(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(Database().path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     std::vector<CString> cells;
     for (auto _ : state) {
         LoadRaw(db, cells);
@@ -125,7 +101,7 @@ void GridLoad_raw(benchmark::State &state)
 void GridFirstLoad_qdb(benchmark::State &state)
 {
     CDBControl store;
-    if (store.OpenDBFile(Database().path().c_str()) != SQLITE_OK)
+    if (store.OpenDBFile(DatabasePath().c_str()) != SQLITE_OK)
         state.SkipWithError("cannot open the database");
     for (auto _ : state) {
         CDBControl target;
@@ -137,7 +113,7 @@ void GridFirstLoad_qdb(benchmark::State &state)
 void GridFirstLoad_raw(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(Database().path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     for (auto _ : state) {
         std::vector<CString> cells;
         LoadRaw(db, cells);

@@ -4,10 +4,7 @@
 // caller's text as it is (converted with iconv where the ANSI code page is
 // not UTF-8). Each run starts from an empty table.
 #include <iconv.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,8 @@
 #include <sqlite3.h>
 
 #include <qdb/qdb.h>
+
+#include "bench_support.h"
 
 namespace {
 
@@ -27,38 +26,10 @@ const char kInsert[] = "INSERT INTO items VALUES(?, ?, ?, ?, ?)";
 // per-row work rather than the file system.
 const char kFastWrites[] = "PRAGMA synchronous = OFF";
 
-// A temporary folder holding one database file per side, removed at the end.
-class BenchFolder {
-public:
-    BenchFolder()
-    {
-        char pattern[] = "/tmp/qdb-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        m_folder = pattern;
-    }
-    ~BenchFolder()
-    {
-        for (const std::string &file : m_files)
-            std::remove(file.c_str());
-        rmdir(m_folder.c_str());
-    }
-
-    std::string File(const std::string &name)
-    {
-        m_files.push_back(m_folder + "/" + name);
-        m_files.push_back(m_files.back() + "-journal");
-        return m_files[m_files.size() - 2];
-    }
-
-private:
-    std::string m_folder;
-    std::vector<std::string> m_files;
-};
-
-BenchFolder &Folder()
+// The folder of both sides' database files, removed at the end of the run.
+const qdbbench::TempFolder &Folder()
 {
-    static BenchFolder folder;
+    static const qdbbench::TempFolder folder;
     return folder;
 }
 
@@ -117,7 +88,7 @@ void StatementInsert_qdb(benchmark::State &state)
     const std::vector<CString> names(texts.names.begin(), texts.names.end());
     const std::vector<CString> notes(texts.notes.begin(), texts.notes.end());
     CQDB db;
-    if (!db.OpenDB(Folder().File("qdb-" + std::to_string(codePage) + ".db").c_str(), true)) {
+    if (!db.OpenDB(Folder().file("qdb-" + std::to_string(codePage) + ".db").c_str(), true)) {
         state.SkipWithError("cannot create the database");
         return;
     }
@@ -190,7 +161,7 @@ void StatementInsert_raw(benchmark::State &state)
     const RowTexts texts(codePage);
     RawTextBinder binder(codePage);
     sqlite3 *db = nullptr;
-    const std::string path = Folder().File("raw-" + std::to_string(codePage) + ".db");
+    const std::string path = Folder().file("raw-" + std::to_string(codePage) + ".db");
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         state.SkipWithError("cannot create the database");
