@@ -323,4 +323,40 @@ TEST(BinderOnPostgres, ConnectionLostMidBatchKeepsCommittedRowsAndPendingElement
     EXPECT_EQ(table.Keys(), (std::vector<long>{1, 2}));
 }
 
+// The binder's own queries, read from the SQLite driver's trace: the key
+// query before its INSERT is built, the duplicate query with and without a
+// condition, none for an ORIGINAL or a DELETED element.
+TEST(BinderOnSqlite, KeyAndDuplicateQueriesHaveTheirExactTextAndPlace)
+{
+    qdbtest::PrivateOdbcIni();
+    qdbtest::BinderTable table(qdbtest::BinderServerCases(false).back()); // the SQLite case
+    if (!table.ok())
+        QDB_SKIP_OR_FAIL(table.missing());
+    table.Insert("E, A, F", "100, 'Kim', 2.5");
+    table.Insert("E, A, F", "101, 'Kim', 2.5");
+    CDBBind binder(table.dsn().c_str(), "Table1", table.jetFile().c_str(), "E", 1);
+    binder.SetEqualDataNotCommit(1);
+    CString k1("7"), kim("Kim"), w("2.5"), k2("8"), k3("100"), k4("9");
+    binder.SetRegistElementInfo(1, "E", &k1, ADD);
+    binder.SetRegistElementInfo(1, "A", &kim, ADD);
+    binder.SetRegistElementInfo(1, "F", &w, ADD);
+    binder.SetRegistElementInfo(2, "E", &k2, ORIGINAL);
+    binder.SetRegistElementInfo(2, "A", &kim, ORIGINAL);
+    binder.SetRegistElementInfo(3, "E", &k3, DELETED);
+    binder.SetRegistElementInfo(3, "A", &kim, DELETED);
+    binder.SetRegistElementInfo(4, "E", &k4, ADD);
+
+    const long offset = table.SentOffset();
+    EXPECT_TRUE(binder.ExecuteSQL());
+    EXPECT_EQ(table.SentSince(offset), (Statements{"Select Max(E) + 1 from TABLE1 ",
+                                                   "Select Count(*) from  TABLE1 Where A = 'Kim' and F = 2.500000 ",
+                                                   "DELETE FROM TABLE1  WHERE E = 100",
+                                                   "Select Max(E) + 1 from TABLE1 ",
+                                                   "Select Count(*) from  TABLE1 ",
+                                                   "INSERT INTO TABLE1 (E) VALUES (102)"}));
+    EXPECT_EQ(binder.GetEleStatus(1), ADD);
+    EXPECT_EQ(binder.GetEleStatus(4), ORIGINAL);
+    EXPECT_EQ(table.Keys(), (std::vector<long>{101, 102}));
+}
+
 } // namespace

@@ -107,7 +107,8 @@ BinderTable::BinderTable(const BinderServerCase &server) : m_case(server)
     case BinderServerCase::sqlite:
         m_dsn = FreshName("QdbElementSqlite");
         std::ofstream(ini.userFile(), std::ios::app)
-            << "\n[" << m_dsn << "]\nDriver=SQLite3\nDatabase=" << m_folder.file("element.db") << "\n";
+            << "\n[" << m_dsn << "]\nDriver=SQLite3\nDatabase=" << m_folder.file("element.db")
+            << "\nTracefile=" << m_folder.file("sent.sql") << "\n";
         m_server.name = "SQLite";
         m_server.dsn = m_dsn;
         m_table = "TABLE1";
@@ -148,6 +149,25 @@ BinderTable::~BinderTable()
 std::string BinderTable::Value(const std::string &column, long key)
 {
     return m_raw->Scalar("SELECT " + column + " FROM " + m_table + " WHERE E = " + std::to_string(key));
+}
+
+long BinderTable::SentOffset() const
+{
+    std::ifstream trace(m_folder.file("sent.sql"), std::ios::ate);
+    return trace ? static_cast<long>(trace.tellg()) : 0;
+}
+
+std::vector<std::string> BinderTable::SentSince(long offset) const
+{
+    // The driver logs "-- sqlite3_prepare_v2: <text>" for every statement it compiles.
+    const std::string prefix = "-- sqlite3_prepare_v2: ";
+    std::vector<std::string> sent;
+    std::ifstream trace(m_folder.file("sent.sql"));
+    trace.seekg(offset);
+    for (std::string line; std::getline(trace, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            sent.push_back(line.substr(prefix.size()));
+    return sent;
 }
 
 std::vector<long> BinderTable::Keys()

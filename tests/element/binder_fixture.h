@@ -85,6 +85,11 @@ public:
     RawOdbc &raw() { return *m_raw; }
     // The path of a private copy of the Jet fixture.
     const std::string &jetFile() const { return m_jetFile; }
+    // The SQL texts the SQLite driver prepared (for either connection) since
+    // the trace reached `offset` bytes, in order; SentOffset() is where it is
+    // now. Empty on the servers, whose drivers keep no such trace.
+    std::vector<std::string> SentSince(long offset) const;
+    long SentOffset() const;
 
     // The first column of `sql`'s first row ("<none>" without rows).
     std::string Scalar(const std::string &sql) { return m_raw->Scalar(sql); }

@@ -133,6 +133,11 @@ TEST_F(OfflineBinder, SavedKeyIsReadAtRegistrationAndNeverInvented)
     before->SetChangeElementStatus(1, ORIGINAL);
     EXPECT_TRUE(FailingBatch(*before).empty());
     EXPECT_EQ(before->GetEleStatus(2), MODIFIED);
+    // With key saving on, CleanUp stops at the first element without a saved
+    // key: that one is unregistered, the later ones stay.
+    EXPECT_FALSE(before->CleanUp());
+    EXPECT_EQ(before->GetEleStatus(1), ERROR_);
+    EXPECT_EQ(before->GetEleStatus(2), MODIFIED);
 
     // A saved key goes with its element: after CleanUp (key saving off at the
     // time) the id comes back without one, and its UPDATE is refused rather
