@@ -5,6 +5,7 @@
 #include "binding/object_payload.h"
 #include "binding/savepoint.h"
 #include "binding/sql_text.h"
+#include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"
 
@@ -35,8 +36,9 @@ double RealValue(const QDBITEM &item)
 }
 
 // Binds the bytes of an object's Serialize; nothing (the parameter stays
-// NULL) when it writes none. Answers whether it bound.
-bool BindObject(CQDBStatement &statement, int index, const QDBITEM &item)
+// NULL) when it writes none. Answers whether it bound. Statement is a
+// CQDBStatement or the connection's cached insert, which bind alike.
+template <class Statement> bool BindObject(Statement &statement, int index, const QDBITEM &item)
 {
     CMemFile payload;
     qdb_binding::StoreObject(*static_cast<CObject *>(item.pData), payload);
@@ -47,29 +49,68 @@ bool BindObject(CQDBStatement &statement, int index, const QDBITEM &item)
 }
 
 // Binds a blob item; an empty buffer binds a null pointer, which is SQL NULL.
-void BindBlob(CQDBStatement &statement, int index, const QDBITEM &item)
+template <class Statement> void BindBlob(Statement &statement, int index, const QDBITEM &item)
 {
     const auto *blob = static_cast<const CQDBBlob *>(item.pData);
     statement.Bind(index, blob->GetData(), static_cast<int>(blob->GetSize()));
 }
 
-// Binds one item to one placeholder as Update writes it; items of unknown type stay NULL.
-void BindItem(CQDBStatement &statement, int index, const QDBITEM &item)
+// Binds every item, in the walk's order, to the placeholders from 1 on, as
+// Update writes them; items of unknown type stay NULL.
+template <class Statement> void BindItems(Statement &statement, const QDBITEM_MAP &items)
 {
-    switch (item.eType) {
-    case QDBITEM_BOOL:
-    case QDBITEM_CHAR:
-    case QDBITEM_SHORT:
-    case QDBITEM_INT:
-    case QDBITEM_LONG:
-    case QDBITEM_INT64: statement.Bind(index, IntegerValue(item)); break;
-    case QDBITEM_FLOAT:
-    case QDBITEM_DOUBLE: statement.Bind(index, RealValue(item)); break;
-    case QDBITEM_STRING: statement.Bind(index, *static_cast<const CString *>(item.pData)); break;
-    case QDBITEM_OBJECT: BindObject(statement, index, item); break;
-    case QDBITEM_BLOB: BindBlob(statement, index, item); break;
-    default: break;
-    }
+    int index = 1;
+    ForEachItem(items, [&](const QDBITEM &item) {
+        switch (item.eType) {
+        case QDBITEM_BOOL:
+        case QDBITEM_CHAR:
+        case QDBITEM_SHORT:
+        case QDBITEM_INT:
+        case QDBITEM_LONG:
+        case QDBITEM_INT64: statement.Bind(index, IntegerValue(item)); break;
+        case QDBITEM_FLOAT:
+        case QDBITEM_DOUBLE: statement.Bind(index, RealValue(item)); break;
+        case QDBITEM_STRING: statement.Bind(index, *static_cast<const CString *>(item.pData)); break;
+        case QDBITEM_OBJECT: BindObject(statement, index, item); break;
+        case QDBITEM_BLOB: BindBlob(statement, index, item); break;
+        default: break;
+        }
+        ++index;
+    });
+}
+
+// The INSERT of an add: the columns are named, so a stored table holding
+// them in another order still receives every value in its own column.
+CString InsertSql(const CString &table, const QDBITEM_MAP &items)
+{
+    CString columns;
+    CString placeholders;
+    ForEachItem(items, [&](const QDBITEM &item) {
+        if (!columns.IsEmpty()) {
+            columns += ',';
+            placeholders += ',';
+        }
+        columns += item.strName;
+        placeholders += '?';
+    });
+    CString sql;
+    sql.Format(" INSERT INTO [%s](%s) VALUES(%s) ", static_cast<const char *>(table),
+               static_cast<const char *>(columns), static_cast<const char *>(placeholders));
+    return sql;
+}
+
+// The UPDATE of an edit: one placeholder per item, for the row with this row id.
+CString UpdateSql(const CString &table, const QDBITEM_MAP &items, __int64 rowid)
+{
+    CString sql;
+    sql.Format(" UPDATE [%s] SET ", static_cast<const char *>(table));
+    bool first = true;
+    ForEachItem(items, [&](const QDBITEM &item) {
+        sql.AppendFormat("%c%s=?", first ? ' ' : ',', static_cast<const char *>(item.strName));
+        first = false;
+    });
+    sql.AppendFormat(" WHERE ROWID = %lld; ", rowid);
+    return sql;
 }
 
 // The UPDATE that FullAdd runs for one REAL, object or blob column of a new record.
@@ -114,35 +155,19 @@ bool CQDBTable::Update(__int64 nRowID)
         return FullAdd();
 
     return qdb_binding::ReportingFailures([&] {
-        CString sql;
         if (m_nEditMode == 1) {
-            // The columns are named, so a stored table holding them in another
-            // order still receives every value in its own column.
-            CString columns;
-            CString placeholders;
-            ForEachItem(m_mapItem, [&](const QDBITEM &item) {
-                const bool first = columns.IsEmpty();
-                columns += (first ? "" : ",") + item.strName;
-                placeholders += first ? "?" : ",?";
-            });
-            sql.Format(" INSERT INTO [%s](%s) VALUES(%s) ", static_cast<const char *>(m_strTableName),
-                       static_cast<const char *>(columns), static_cast<const char *>(placeholders));
+            // The connection keeps the insert compiled from one add to the next
+            // while the table and the items stay the same.
+            qdb_embedded::CachedInsert insert(m_db, InsertSql(m_strTableName, m_mapItem));
+            BindItems(insert, m_mapItem);
+            insert.Execute();
         } else if (m_nEditMode == 2) {
-            sql.Format(" UPDATE [%s] SET ", static_cast<const char *>(m_strTableName));
-            bool first = true;
-            ForEachItem(m_mapItem, [&](const QDBITEM &item) {
-                sql.AppendFormat("%c%s=?", first ? ' ' : ',', static_cast<const char *>(item.strName));
-                first = false;
-            });
-            sql.AppendFormat(" WHERE ROWID = %lld; ", rowid);
+            CQDBStatement statement = m_db.CompilePreparedQuery(UpdateSql(m_strTableName, m_mapItem, rowid));
+            BindItems(statement, m_mapItem);
+            statement.ExecCommand();
         } else {
             qdb_embedded::RaiseQDB(-1, "Internal error.");
         }
-
-        CQDBStatement statement = m_db.CompilePreparedQuery(sql);
-        int placeholder = 1;
-        ForEachItem(m_mapItem, [&](const QDBITEM &item) { BindItem(statement, placeholder++, item); });
-        statement.ExecCommand();
         if (m_pfnNotify)
             m_pfnNotify(0);
         if (m_nEditMode == 1) {
@@ -182,8 +207,11 @@ bool CQDBTable::FullAdd()
             values += separator + qdb_binding::QuotedLiteral(utf8);
         });
         CString insert;
-        insert.Format(" INSERT INTO [%s] (%s) VALUES (%s)", static_cast<const char *>(m_strTableName),
-                      static_cast<const char *>(columns), static_cast<const char *>(values));
+        if (!columns.IsEmpty())
+            insert.Format(" INSERT INTO [%s] (%s) VALUES (%s)", static_cast<const char *>(m_strTableName),
+                          static_cast<const char *>(columns), static_cast<const char *>(values));
+        else // only REAL and BLOB items: the record starts empty and the updates below fill it
+            insert.Format(" INSERT INTO [%s] DEFAULT VALUES", static_cast<const char *>(m_strTableName));
 
         // The insert and the column updates make one record or none, so a
         // failure part-way leaves nothing behind and a retry adds it once.

@@ -5,12 +5,13 @@
 
 #include <sqlite3.h>
 
+#include "host/text_convert.h"
 #include "raise.h"
 #include "text.h"
 
 namespace qdb_embedded {
 
-CachedRowLookup::CachedRowLookup(CQDB &db, const CString &sql, __int64 key)
+sqlite3_stmt *CachedRowLookup::Acquire(CQDB &db, const CString &sql)
 {
     if (!db.m_bOpen)
         RaiseQDB(-1);
@@ -22,7 +23,11 @@ CachedRowLookup::CachedRowLookup(CQDB &db, const CString &sql, __int64 key)
         db.m_pCachedStmt = stmt;
         db.m_strCachedSql = sql;
     }
-    m_pStmt = db.m_pCachedStmt;
+    return db.m_pCachedStmt;
+}
+
+CachedRowLookup::CachedRowLookup(CQDB &db, const CString &sql, __int64 key) : m_pStmt(Acquire(db, sql))
+{
     CheckEngine(sqlite3_bind_int64(m_pStmt, 1, key));
     const int rc = sqlite3_step(m_pStmt);
     if (rc == SQLITE_ROW) {
@@ -90,6 +95,41 @@ const void *CachedRowLookup::GetValueBlob(int nIndex, int &nSize) const
     const void *data = sqlite3_column_blob(m_pStmt, nIndex);
     nSize = sqlite3_column_bytes(m_pStmt, nIndex);
     return data;
+}
+
+CachedInsert::CachedInsert(CQDB &db, const CString &sql) : m_pStmt(CachedRowLookup::Acquire(db, sql)) {}
+
+CachedInsert::~CachedInsert() { sqlite3_clear_bindings(m_pStmt); }
+
+void CachedInsert::Bind(int nIndex, __int64 nValue) { CheckEngine(sqlite3_bind_int64(m_pStmt, nIndex, nValue)); }
+
+void CachedInsert::Bind(int nIndex, double dValue) { CheckEngine(sqlite3_bind_double(m_pStmt, nIndex, dValue)); }
+
+void CachedInsert::Bind(int nIndex, const CString &strValue)
+{
+    const char *text = strValue.GetString();
+    if (*text == '\0') {
+        CheckEngine(sqlite3_bind_text(m_pStmt, nIndex, "", 0, SQLITE_STATIC));
+        return;
+    }
+    if (!qdb_host::AnsiToUtf8(text, std::strlen(text), m_strUtf8))
+        RaiseQDB(-1);
+    CheckEngine(
+        sqlite3_bind_text(m_pStmt, nIndex, m_strUtf8.data(), static_cast<int>(m_strUtf8.size()), SQLITE_TRANSIENT));
+}
+
+void CachedInsert::Bind(int nIndex, const void *pData, int nBytes)
+{
+    CheckEngine(sqlite3_bind_blob(m_pStmt, nIndex, pData, nBytes, SQLITE_TRANSIENT));
+}
+
+void CachedInsert::Execute()
+{
+    const int rc = sqlite3_step(m_pStmt);
+    // The reset reports a failed step's code and makes the statement ready again.
+    const int reset = sqlite3_reset(m_pStmt);
+    if (rc != SQLITE_DONE)
+        RaiseQDB(reset != SQLITE_OK ? reset : rc);
 }
 
 } // namespace qdb_embedded

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "qdb/embedded/database.h"
 #include "qdb/host/string.h"
 
@@ -11,13 +13,15 @@ namespace qdb_embedded {
 // keeps compiled for that purpose, so that walking a table record by record
 // does not compile a statement per record.
 //
-// The connection owns the cached statement: it is compiled on the first
-// look-up, replaced when another SQL text is asked for (another table), and
-// finalized by Drop and before the connection closes, so it never keeps
-// CloseDB from succeeding. A look-up lives on the caller's stack and resets
-// the statement when it ends, so no read transaction outlasts it. The row's
-// getters behave as the cursor's: an index outside the row raises
-// "Out of range. (Field Index)", text is converted from UTF-8.
+// The connection owns the cached statement, which serves these look-ups and
+// the record binding's inserts (CachedInsert), one SQL text at a time: it is
+// compiled on first use, replaced when another SQL text is asked for (another
+// table, another item set, an insert after a look-up), and finalized by Drop
+// and before the connection closes, so it never keeps CloseDB from succeeding.
+// A look-up lives on the caller's stack and resets the statement when it
+// ends, so no read transaction outlasts it. The row's getters behave as the
+// cursor's: an index outside the row raises "Out of range. (Field Index)",
+// text is converted from UTF-8.
 class CachedRowLookup {
 public:
     // Runs sql, which has one "?" parameter, with key. Raises as CQDB::ExecQuery
@@ -38,10 +42,40 @@ public:
     const void *GetValueBlob(int nIndex, int &nSize) const;
 
 private:
+    friend class CachedInsert;
+    // The connection's cached statement for sql, compiled when it holds another text or none.
+    static sqlite3_stmt *Acquire(CQDB &db, const CString &sql);
     void CheckFieldIndex(int nIndex) const;
 
     sqlite3_stmt *m_pStmt;
     bool m_bRow = false;
+};
+
+// One execution of an INSERT through the connection's cached statement (see
+// CachedRowLookup), so that adding record after record compiles it once.
+// Every parameter is bound before Execute; the bindings are cleared when the
+// object ends, so a parameter left unbound is NULL, as in a fresh statement.
+// The binds and Execute raise as CQDBStatement's do: text is converted from
+// the ANSI code page to UTF-8 (-1 when that fails), a failed execution raises
+// the engine's code with the statement ready again. Lives on the caller's stack.
+class CachedInsert {
+public:
+    // Raises -1 when the connection is closed, the engine's code when sql does not compile.
+    CachedInsert(CQDB &db, const CString &sql);
+    ~CachedInsert();
+    CachedInsert(const CachedInsert &) = delete;
+    CachedInsert &operator=(const CachedInsert &) = delete;
+
+    void Bind(int nIndex, __int64 nValue);
+    void Bind(int nIndex, double dValue);
+    void Bind(int nIndex, const CString &strValue);
+    // A null pointer binds NULL.
+    void Bind(int nIndex, const void *pData, int nBytes);
+    void Execute();
+
+private:
+    sqlite3_stmt *m_pStmt;
+    std::string m_strUtf8;
 };
 
 } // namespace qdb_embedded

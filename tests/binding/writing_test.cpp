@@ -51,6 +51,26 @@ protected:
         raw = std::make_unique<RawDb>(path);
     }
 
+    // Fills the record for an add through Update, or through FullAdd when the
+    // table gets a column of its own.
+    void PrepareAdd(bool fullAdd)
+    {
+        if (fullAdd) {
+            ASSERT_EQ(SQLITE_OK, raw->Exec("ALTER TABLE T ADD COLUMN EXTRA"));
+        }
+        ASSERT_TRUE(table.CheckAllFields());
+        record.Fill();
+    }
+
+    // Binds the registered items to table F, created by create, and starts an add.
+    void AddTo(const char *create)
+    {
+        table.RegisterTable("F");
+        ASSERT_EQ(SQLITE_OK, raw->Exec(create));
+        ASSERT_TRUE(table.CheckAllFields());
+        ASSERT_TRUE(table.SetAdd(false));
+    }
+
     qdbtest::CodePageScope codePage{949};
     qdbtest::TempDir dir;
     std::string path = dir.file("writing.qdb");
@@ -73,11 +93,7 @@ class WriteEveryTypeTest : public WritingTest, public ::testing::WithParamInterf
 
 TEST_P(WriteEveryTypeTest, StoresTheExactFormAndLoadsItBack)
 {
-    if (GetParam().fullAdd) {
-        ASSERT_EQ(SQLITE_OK, raw->Exec("ALTER TABLE T ADD COLUMN EXTRA"));
-    }
-    ASSERT_TRUE(table.CheckAllFields());
-    record.Fill();
+    ASSERT_NO_FATAL_FAILURE(PrepareAdd(GetParam().fullAdd));
     if (!GetParam().filled) {
         record.text.Empty();
         record.blob.Clean();
@@ -154,6 +170,98 @@ TEST_F(WritingTest, AnAddPutsTheCursorOnTheNewRecord)
     EXPECT_EQ(0, table.m_nEditRowID);
     EXPECT_EQ("2", raw->Value("SELECT INN FROM T WHERE ROWID = " + std::to_string(table.GetCurRecordRowID())));
 }
+
+// The connection keeps the insert compiled from one add to the next: every add
+// still writes only its own values (an object that writes nothing and an empty
+// blob are NULL, not the previous record's), moves in between load the right
+// record, and the connection closes as before.
+TEST_F(WritingTest, AddsInARowEachStoreTheirOwnValues)
+{
+    record.Fill();
+    ASSERT_TRUE(table.SetAdd(false));
+    ASSERT_TRUE(table.Update(-1));
+    record.text.Empty();
+    record.blob.Clean();
+    record.shape.writes = false;
+    ASSERT_TRUE(table.SetAdd(false));
+    ASSERT_TRUE(table.Update(-1));
+    EXPECT_EQ(kFilledForm, StoredForm(*raw, "1"));
+    EXPECT_EQ(kEmptiesForm, StoredForm(*raw, "2"));
+
+    ASSERT_TRUE(table.Query());
+    EXPECT_EQ(3u, record.blob.GetSize()) << "the first record, loaded between adds";
+    record.Fill();
+    record.shape.writes = true;
+    ASSERT_TRUE(table.SetAdd(false));
+    ASSERT_TRUE(table.Update(-1));
+    EXPECT_EQ(kFilledForm, StoredForm(*raw, "3"));
+    ASSERT_TRUE(table.MovePrev());
+    EXPECT_EQ(0u, record.blob.GetSize()) << "the second record";
+
+    ASSERT_TRUE(table.SetAdd(false));
+    {
+        CQDBStatement statement = table.GetQDB()->CompilePreparedQuery(" SELECT 1; ");
+        EXPECT_EQ(5, Raised([&] { table.GetQDB()->CloseDB(); }).first) << "the caller's statement is alive";
+    }
+    ASSERT_TRUE(table.Update(-1));
+    EXPECT_EQ(std::make_pair(0, std::string("<none>")), Raised([&] { table.GetQDB()->CloseDB(); }));
+    EXPECT_FALSE(table.IsDBLoaded());
+    EXPECT_EQ("4", raw->Value("SELECT COUNT(*) FROM T"));
+}
+
+// A table whose only items are REAL and BLOB ones, beside a column of its own:
+// the add starts from an empty record and fills the columns one by one.
+TEST_F(WritingTest, FullAddWithoutIntegerOrTextItemsWritesTheRecord)
+{
+    table.ClearItem();
+    double d = 2.5;
+    CQDBBlob blob;
+    const unsigned char bytes[] = {0x01};
+    blob.SetData(bytes, 1);
+    table.RegisterDataItem("D", QDBITEM_DOUBLE, &d);
+    table.RegisterDataItem("B", QDBITEM_BLOB, &blob);
+    ASSERT_NO_FATAL_FAILURE(AddTo("CREATE TABLE F(D REAL, B BLOB, EXTRA)"));
+    qdbtest::MessageBoxRecorder boxes;
+    ASSERT_TRUE(table.Update(-1));
+    EXPECT_TRUE(boxes.boxes().empty()) << Texts(boxes).at(0);
+    EXPECT_EQ((std::vector<RawDb::Row>{{"2.5", "X'01'", "NULL"}}),
+              raw->Rows("SELECT quote(D), quote(B), quote(EXTRA) FROM F"));
+    EXPECT_EQ(1u, table.GetCurRecordPos());
+}
+
+// A text that cannot be converted to UTF-8 (a code page the system lacks) is
+// reported, writes nothing and leaves the add pending.
+struct ConversionCase {
+    const char *title;
+    bool fullAdd;
+    const char *message;
+};
+
+void PrintTo(const ConversionCase &c, std::ostream *os) { *os << c.title; }
+
+class ConversionFailureTest : public WritingTest, public ::testing::WithParamInterface<ConversionCase> {};
+
+TEST_P(ConversionFailureTest, IsReportedAndWritesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(PrepareAdd(GetParam().fullAdd));
+    qdbtest::MessageBoxRecorder boxes;
+    ASSERT_TRUE(table.SetAdd(false));
+    {
+        qdbtest::CodePageScope unknown(4242);
+        EXPECT_FALSE(table.Update(-1));
+    }
+    EXPECT_EQ((std::vector<std::string>{GetParam().message}), Texts(boxes));
+    EXPECT_EQ(static_cast<UINT>(MB_ICONEXCLAMATION), boxes.boxes().at(0).style);
+    EXPECT_EQ("0", raw->Value("SELECT COUNT(*) FROM T"));
+    EXPECT_EQ(1, table.m_nEditMode);
+    EXPECT_EQ(0, table.m_nEditRowID);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writing, ConversionFailureTest,
+    ::testing::Values(ConversionCase{"Update", false, ""},
+                      ConversionCase{"FullAdd", true, "Data item (Text) conversion error! (ANSI to UTF8)"}),
+    [](const ::testing::TestParamInfo<ConversionCase> &info) { return std::string(info.param.title); });
 
 TEST_F(WritingTest, AnEmptyRegistryRaisesAndAnUnknownModeIsReported)
 {
@@ -239,12 +347,7 @@ class RefusedCommitTest : public WritingTest, public ::testing::WithParamInterfa
 
 TEST_P(RefusedCommitTest, WritesNothing)
 {
-    const bool fullAdd = GetParam();
-    if (fullAdd) {
-        ASSERT_EQ(SQLITE_OK, raw->Exec("ALTER TABLE T ADD COLUMN EXTRA"));
-    }
-    ASSERT_TRUE(table.CheckAllFields());
-    record.Fill();
+    ASSERT_NO_FATAL_FAILURE(PrepareAdd(GetParam()));
     RawDb reader(path);
     ASSERT_EQ(SQLITE_OK, reader.Exec("BEGIN; SELECT * FROM T;"));
     qdbtest::MessageBoxRecorder boxes;
@@ -273,11 +376,8 @@ TEST_F(WritingTest, AFullAddFailingAfterItsInsertLeavesNoPartialRecord)
     double positive = -1;
     table.RegisterDataItem("N", QDBITEM_INT, &n);
     table.RegisterDataItem("D", QDBITEM_DOUBLE, &positive);
-    table.RegisterTable("F");
-    ASSERT_EQ(SQLITE_OK, raw->Exec("CREATE TABLE F(N INTEGER, D REAL CHECK(D > 0), EXTRA)"));
-    ASSERT_TRUE(table.CheckAllFields());
+    ASSERT_NO_FATAL_FAILURE(AddTo("CREATE TABLE F(N INTEGER, D REAL CHECK(D > 0), EXTRA)"));
     qdbtest::MessageBoxRecorder boxes;
-    ASSERT_TRUE(table.SetAdd(false));
 
     EXPECT_FALSE(table.Update(-1));
     EXPECT_EQ((std::vector<std::string>{"Abort due to contraint violation."}), Texts(boxes));
