@@ -210,9 +210,15 @@ int CDBBind::ExecuteSQL()
             }
             if (!rs.Execute(strSQL))
                 return fail();
-            record->second.eStatus = ORIGINAL;
-            m_pDBConn->CommitTrans();
+            // Only the first statement executed in a batch waits for this
+            // commit; auto-commit is on after it. A data source that refuses
+            // that commit (a deferred constraint) has undone the statement, so
+            // the element stays pending and the batch ends as for a refused
+            // statement (the failed commit has already ended the transaction).
+            if (!m_pDBConn->CommitTrans() && bInTransaction)
+                return FALSE;
             bInTransaction = false;
+            record->second.eStatus = ORIGINAL;
             _ShowTraceMsgStatus(strFuncName, nID, eStatus, "Commit");
             if (eStatus == DELETED && !_RemoveBindInfo(nID))
                 return FALSE;

@@ -323,6 +323,37 @@ TEST(BinderOnPostgres, ConnectionLostMidBatchKeepsCommittedRowsAndPendingElement
     EXPECT_EQ(table.Keys(), (std::vector<long>{1, 2}));
 }
 
+TEST(BinderOnPostgres, RefusedFirstCommitKeepsTheElementPending)
+{
+    qdbtest::PrivateOdbcIni();
+    qdbtest::BinderTable table(qdbtest::BinderServerCases(false).front());
+    if (!table.ok())
+        QDB_SKIP_OR_FAIL(table.missing());
+    // A name may occur once, checked only when the transaction commits.
+    ASSERT_TRUE(table.raw().Exec("ALTER TABLE " + table.table() +
+                                 " ADD CONSTRAINT one_name UNIQUE (a) DEFERRABLE INITIALLY DEFERRED"))
+        << table.raw().error();
+    table.Insert("E, A", "50, 'taken'");
+
+    CDBBind::SetPassword(qdbtest::AdminPassword().c_str());
+    {
+        CDBBind binder(table.dsn().c_str(), "Table1", table.jetFile().c_str(), "E", 0);
+        KeyedElements elements;
+        elements.Add(binder, 1, "1", "taken");
+        elements.Add(binder, 2, "2", "free");
+        EXPECT_FALSE(binder.ExecuteSQL());
+        EXPECT_EQ(binder.GetEleStatus(1), ADD);
+        EXPECT_EQ(binder.GetEleStatus(2), ADD);
+        EXPECT_EQ(table.Keys(), std::vector<long>{50});
+
+        ASSERT_TRUE(table.raw().Exec("UPDATE " + table.table() + " SET a = 'renamed' WHERE e = 50"));
+        EXPECT_TRUE(binder.ExecuteSQL());
+        EXPECT_EQ(table.Keys(), (std::vector<long>{1, 2, 50}));
+        EXPECT_EQ(table.Value("A", 1), "taken");
+    }
+    CDBBind::SetPassword("tolvemar5831");
+}
+
 // The binder's own queries, read from the SQLite driver's trace: the key
 // query before its INSERT is built, the duplicate query with and without a
 // condition, none for an ORIGINAL or a DELETED element.
