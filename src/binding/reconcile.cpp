@@ -1,7 +1,8 @@
-#include <cstdarg>
 // Reconciling the stored table with the registered items: every item gets the
 // index of its column, and a table that lacks a column for some item is rebuilt
 // in one transaction to hold exactly the items.
+#include <cstdarg>
+
 #include "binding/failure.h"
 #include "binding/item_walk.h"
 #include "binding/savepoint.h"

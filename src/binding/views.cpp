@@ -21,7 +21,8 @@ void CQDBTable::SetFieldAlias(CString strField, QDBALIAS_ITEM alias)
     strField.MakeUpper();
     alias.strAlias.MakeUpper();
     QDBITEM item;
-    if (strField.IsEmpty() || !m_mapItem.Lookup(strField, item) || qdb_embedded::EqualNoCase(alias.strAlias, item.strName))
+    if (strField.IsEmpty() || !m_mapItem.Lookup(strField, item) ||
+        qdb_embedded::EqualNoCase(alias.strAlias, item.strName))
         return;
     m_mapAlias.SetAt(strField, alias);
 }

@@ -209,6 +209,31 @@ TEST_F(WritingTest, AddsInARowEachStoreTheirOwnValues)
     EXPECT_EQ("4", raw->Value("SELECT COUNT(*) FROM T"));
 }
 
+// The kept insert is made again for a rebuilt table, other items and another table.
+TEST_F(WritingTest, AddsFollowTheItemsAndTheTableName)
+{
+    table.ClearItem();
+    int n = 1;
+    table.RegisterDataItem("N", QDBITEM_INT, &n);
+    ASSERT_NO_FATAL_FAILURE(AddTo("CREATE TABLE F(N)"));
+    ASSERT_TRUE(table.Update(-1));
+    CString name = "named";
+    table.RegisterDataItem("NAME", QDBITEM_STRING, &name);
+    ASSERT_TRUE(table.CheckAllFields()); // rebuilds F with a NAME column
+    n = 2;
+    ASSERT_TRUE(table.SetAdd(false));
+    ASSERT_TRUE(table.Update(-1));
+    ASSERT_EQ(SQLITE_OK, raw->Exec("CREATE TABLE G(NAME, N)"));
+    table.RegisterTable("G");
+    ASSERT_TRUE(table.CheckAllFields());
+    n = 3;
+    ASSERT_TRUE(table.SetAdd(false));
+    ASSERT_TRUE(table.Update(-1));
+    EXPECT_EQ((std::vector<RawDb::Row>{{"1", "<null>"}, {"2", "named"}}),
+              raw->Rows("SELECT N, NAME FROM F ORDER BY N"));
+    EXPECT_EQ((std::vector<RawDb::Row>{{"3", "named"}}), raw->Rows("SELECT N, NAME FROM G"));
+}
+
 // A table whose only items are REAL and BLOB ones, beside a column of its own:
 // the add starts from an empty record and fills the columns one by one.
 TEST_F(WritingTest, FullAddWithoutIntegerOrTextItemsWritesTheRecord)
