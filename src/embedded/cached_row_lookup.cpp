@@ -78,14 +78,7 @@ double CachedRowLookup::GetValueDouble(int nIndex) const
 CString CachedRowLookup::GetValueText(int nIndex) const
 {
     CheckFieldIndex(nIndex);
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_pStmt, nIndex));
-    // Up to the first zero byte, as the cursor reads text.
-    const size_t length = text ? std::strlen(text) : 0;
-    if (length == 0)
-        return CString();
-    std::string converted;
-    Utf8ToMbcs(text, length, converted);
-    return CString(std::move(converted));
+    return MbcsColumnText(reinterpret_cast<const char *>(sqlite3_column_text(m_pStmt, nIndex)));
 }
 
 const void *CachedRowLookup::GetValueBlob(int nIndex, int &nSize) const

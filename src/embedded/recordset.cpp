@@ -1,8 +1,5 @@
 #include "qdb/embedded/recordset.h"
 
-#include <cstring>
-#include <string>
-
 #include <sqlite3.h>
 
 #include "engine.h"
@@ -122,18 +119,7 @@ bool CQDBRecordSet::IsFieldNull(const CString &name) const { return IsFieldNull(
 CString CQDBRecordSet::GetValueText(int nIndex) const
 {
     CheckFieldIndex(nIndex);
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_pStmt, nIndex));
-    if (!text)
-        return CString();
-    // The engine's text is zero-terminated; it counts up to the first zero
-    // byte. (Measuring it here is cheaper than asking the engine for its size.)
-    size_t length = std::strlen(text);
-    if (length == 0)
-        return CString();
-    // What a failed conversion leaves is returned as it is.
-    std::string converted;
-    qdb_embedded::Utf8ToMbcs(text, length, converted);
-    return CString(std::move(converted));
+    return qdb_embedded::MbcsColumnText(reinterpret_cast<const char *>(sqlite3_column_text(m_pStmt, nIndex)));
 }
 
 CString CQDBRecordSet::GetValueText(const CString &name) const { return GetValueText(GetFieldIndex(name)); }

@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "host/text_convert.h"
@@ -10,13 +11,18 @@
 
 namespace qdb_embedded {
 
-bool Utf8ToMbcs(const char *data, size_t length, std::string &out)
+namespace {
+
+// The console's own code page, or 0 when the callers' text is in the ANSI code page.
+UINT ConsoleOwnPage()
 {
     const UINT codePage = GetConsoleCP();
-    if (codePage == 0 || codePage == AfxGetAnsiCodePage())
-        return qdb_host::Utf8ToAnsi(data, length, out);
+    return codePage == AfxGetAnsiCodePage() ? 0 : codePage;
+}
 
-    // A console with a code page of its own: through UTF-16 to that page.
+// Through UTF-16 to the console's page.
+bool Utf8ToConsolePage(UINT codePage, const char *data, size_t length, std::string &out)
+{
     std::string utf8(data, length);
     std::unique_ptr<unsigned short, decltype(&std::free)> wide(
         CQDBUnicode::UTF8ToUnicode(reinterpret_cast<const unsigned char *>(utf8.c_str())), &std::free);
@@ -32,6 +38,30 @@ bool Utf8ToMbcs(const char *data, size_t length, std::string &out)
     int written = WideCharToMultiByte(codePage, WC_COMPOSITECHECK, units, -1, &out[0], size, nullptr, nullptr);
     out.resize(static_cast<size_t>(size - 1));
     return written == size;
+}
+
+} // namespace
+
+bool Utf8ToMbcs(const char *data, size_t length, std::string &out)
+{
+    const UINT codePage = ConsoleOwnPage();
+    return codePage == 0 ? qdb_host::Utf8ToAnsi(data, length, out) : Utf8ToConsolePage(codePage, data, length, out);
+}
+
+CString MbcsColumnText(const char *utf8)
+{
+    // Up to the first zero byte (measuring it here is cheaper than asking the
+    // engine for its size).
+    const size_t length = utf8 != nullptr ? std::strlen(utf8) : 0;
+    if (length == 0)
+        return CString();
+    const UINT codePage = ConsoleOwnPage();
+    if (codePage == 0)
+        return CString(qdb_host::Utf8ToAnsi(utf8, length));
+    // What a failed conversion leaves is returned as it is.
+    std::string converted;
+    Utf8ToConsolePage(codePage, utf8, length, converted);
+    return CString(std::move(converted));
 }
 
 namespace {

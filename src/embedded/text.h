@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "qdb/host/string.h"
+
 // UTF-8 from the engine to the callers' multibyte text, for the per-row paths
 // (the cursor's text getter) and CQDBUnicode::UTF8ToMBCS. The target is the
 // code page GetConsoleCP reports, or the ANSI code page when that is 0. The
@@ -10,5 +12,10 @@
 namespace qdb_embedded {
 
 bool Utf8ToMbcs(const char *data, size_t length, std::string &out);
+
+// A column's text as the engine hands it out (zero-terminated UTF-8, nullptr
+// for NULL), up to its first zero byte, in the callers' code page: the text
+// the cursors' getters return. Empty for NULL and when no converter exists.
+CString MbcsColumnText(const char *utf8);
 
 } // namespace qdb_embedded

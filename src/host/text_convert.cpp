@@ -46,9 +46,14 @@ namespace {
 
 enum class Toward { Utf8, Ansi };
 
+iconv_t DoubleByteDescriptor(const CodePage &page, Toward toward)
+{
+    return CachedDescriptor(page, toward == Toward::Utf8 ? Direction::ToUtf8 : Direction::FromUtf8);
+}
+
 bool DoubleByteConvert(const CodePage &page, Toward toward, const char *data, size_t length, std::string &out)
 {
-    const iconv_t descriptor = CachedDescriptor(page, toward == Toward::Utf8 ? Direction::ToUtf8 : Direction::FromUtf8);
+    const iconv_t descriptor = DoubleByteDescriptor(page, toward);
     if (descriptor == nullptr)
         return false;
     if (toward == Toward::Utf8) {
@@ -66,11 +71,31 @@ bool DoubleByteConvert(const CodePage &page, Toward toward, const char *data, si
     return true;
 }
 
-bool Convert(Toward toward, const char *data, size_t length, std::string &out)
+// Whether the text converts to itself: valid UTF-8 under the UTF-8 page, and
+// ASCII under a double-byte page (those pages keep every ASCII byte as it is,
+// both ways, so such a text needs no iconv call; it still fails where iconv
+// lacks the page, as every other text does). The single-byte pages go through
+// their tables.
+bool PassesUnchanged(const CodePage &page, Toward toward, const char *data, size_t length)
 {
-    const CodePage *page = FindCodePage(0);
+    switch (page.kind) {
+    case PageKind::Utf8:
+        return ValidUtf8PrefixLength(data, length) == length;
+    case PageKind::DoubleByte:
+        return AsciiPrefixLength(data, length) == length && DoubleByteDescriptor(page, toward) != nullptr;
+    case PageKind::SingleByte:
+        break;
+    }
+    return false;
+}
+
+bool Convert(Toward toward, const CodePage *page, const char *data, size_t length, std::string &out)
+{
     bool converted = false;
-    if (page != nullptr && page->kind == PageKind::Utf8) {
+    if (page != nullptr && PassesUnchanged(*page, toward, data, length)) {
+        out.assign(data, length);
+        converted = true;
+    } else if (page != nullptr && page->kind == PageKind::Utf8) {
         // Both directions only repair broken UTF-8.
         SanitizeUtf8(data, length, out);
         converted = true;
@@ -92,9 +117,27 @@ bool Convert(Toward toward, const char *data, size_t length, std::string &out)
 
 } // namespace
 
-bool AnsiToUtf8(const char *data, size_t length, std::string &out) { return Convert(Toward::Utf8, data, length, out); }
+bool AnsiToUtf8(const char *data, size_t length, std::string &out)
+{
+    return Convert(Toward::Utf8, FindCodePage(0), data, length, out);
+}
 
-bool Utf8ToAnsi(const char *data, size_t length, std::string &out) { return Convert(Toward::Ansi, data, length, out); }
+bool Utf8ToAnsi(const char *data, size_t length, std::string &out)
+{
+    return Convert(Toward::Ansi, FindCodePage(0), data, length, out);
+}
+
+std::string Utf8ToAnsi(const char *data, size_t length)
+{
+    // A text that passes unchanged, as most do, is built in one step rather
+    // than assigned into an empty string.
+    const CodePage *page = FindCodePage(0);
+    if (page != nullptr && PassesUnchanged(*page, Toward::Ansi, data, length))
+        return std::string(data, length);
+    std::string out;
+    Convert(Toward::Ansi, page, data, length, out);
+    return out;
+}
 
 std::string AnsiToUtf8(const char *text)
 {
@@ -104,12 +147,6 @@ std::string AnsiToUtf8(const char *text)
     return out;
 }
 
-std::string Utf8ToAnsi(const char *text)
-{
-    std::string out;
-    if (text != nullptr)
-        Utf8ToAnsi(text, std::strlen(text), out);
-    return out;
-}
+std::string Utf8ToAnsi(const char *text) { return text != nullptr ? Utf8ToAnsi(text, std::strlen(text)) : std::string(); }
 
 } // namespace qdb_host

@@ -19,6 +19,9 @@ namespace qdb_host {
 // false only when the ANSI code page has no converter (out is then empty).
 QDB_EXPORT bool AnsiToUtf8(const char *data, size_t length, std::string &out);
 QDB_EXPORT bool Utf8ToAnsi(const char *data, size_t length, std::string &out);
+// The same as a new string (empty when the page has no converter): for the
+// text a read returns.
+QDB_EXPORT std::string Utf8ToAnsi(const char *data, size_t length);
 
 // A zero-terminated ANSI text as UTF-8 (empty when it cannot be converted);
 // for paths and SQL text handed to the engine.

@@ -5,12 +5,11 @@
 
 namespace qdb_host {
 
-namespace {
-
-// Length of the ASCII run at the start of [p, end), eight bytes at a time.
-size_t AsciiPrefix(const unsigned char *p, const unsigned char *end)
+size_t AsciiPrefixLength(const char *data, size_t length)
 {
-    const unsigned char *start = p;
+    const auto *start = reinterpret_cast<const unsigned char *>(data);
+    const auto *end = start + length;
+    const auto *p = start;
     while (end - p >= 8) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);
@@ -23,7 +22,23 @@ size_t AsciiPrefix(const unsigned char *p, const unsigned char *end)
     return static_cast<size_t>(p - start);
 }
 
-} // namespace
+size_t ValidUtf8PrefixLength(const char *data, size_t length)
+{
+    const auto *start = reinterpret_cast<const unsigned char *>(data);
+    const auto *end = start + length;
+    const auto *p = start;
+    for (;;) {
+        p += AsciiPrefixLength(reinterpret_cast<const char *>(p), static_cast<size_t>(end - p));
+        if (p == end)
+            break;
+        char32_t cp;
+        const size_t taken = DecodeUtf8(p, end, cp);
+        if (cp == kIllFormed)
+            break;
+        p += taken;
+    }
+    return static_cast<size_t>(p - start);
+}
 
 void AppendUtf8(char32_t cp, std::string &out)
 {
@@ -45,25 +60,13 @@ void AppendUtf8(char32_t cp, std::string &out)
 
 bool SanitizeUtf8(const char *data, size_t length, std::string &out)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const auto *end = p + length;
-    out.clear();
-    // Most text is valid: find the valid prefix and copy it in one go.
-    const auto *validEnd = p;
-    while (validEnd < end) {
-        validEnd += AsciiPrefix(validEnd, end);
-        if (validEnd == end)
-            break;
-        char32_t cp;
-        const size_t taken = DecodeUtf8(validEnd, end, cp);
-        if (cp == kIllFormed)
-            break;
-        validEnd += taken;
-    }
-    out.assign(data, static_cast<size_t>(validEnd - p));
-    if (validEnd == end)
+    // Most text is valid: the valid prefix is copied in one go.
+    const size_t valid = ValidUtf8PrefixLength(data, length);
+    out.assign(data, valid);
+    if (valid == length)
         return true;
-    for (p = validEnd; p < end;) {
+    const auto *end = reinterpret_cast<const unsigned char *>(data) + length;
+    for (const auto *p = reinterpret_cast<const unsigned char *>(data) + valid; p < end;) {
         char32_t cp;
         const size_t taken = DecodeUtf8(p, end, cp);
         if (cp == kIllFormed)

@@ -23,6 +23,11 @@ inline size_t DecodeUtf8(const unsigned char *p, const unsigned char *end, char3
 
 void AppendUtf8(char32_t cp, std::string &out);
 
+// The length of the ASCII run at the start of the text (checked eight bytes
+// at a time), and of the well-formed UTF-8 there.
+size_t AsciiPrefixLength(const char *data, size_t length);
+size_t ValidUtf8PrefixLength(const char *data, size_t length);
+
 // Copies valid UTF-8 as it is and replaces ill-formed subparts with EF BF BD.
 // Returns false when something was replaced.
 bool SanitizeUtf8(const char *data, size_t length, std::string &out);

@@ -24,10 +24,28 @@ std::string ThroughUtf16(UINT from, UINT to, const std::string &bytes)
     return out;
 }
 
-// Valid and broken texts in several encodings; each is tried as ANSI text and as UTF-8.
+// Every ASCII byte, which the double-byte pages pass through without iconv.
+std::string AllAsciiBytes()
+{
+    std::string bytes;
+    for (int byte = 0; byte < 0x80; ++byte)
+        bytes += static_cast<char>(byte);
+    return bytes;
+}
+
+// Valid and broken texts in several encodings; each is tried as ANSI text and
+// as UTF-8. Some start with ASCII longer than one eight-byte step and end in
+// something else, for the paths that pass ASCII or valid UTF-8 unchanged.
 const std::vector<std::string> kCorpus = {
     "",
     "plain ASCII, long enough for the eight-byte scan",
+    "short",
+    AllAsciiBytes(),
+    "yen \ and tilde ~",
+    "ASCII for sixteen bytes ÇÑ±Û",
+    "ASCII for sixteen bytes í",
+    "ASCII for sixteen bytes ÿ",
+    "12345678ä¸",
     "\xC7\xD1\xB1\xDB",             // 한글 in 949
     "\x8C\x63\x81\x41\x81\x61",     // 똠 and characters whose trail bytes are letters
     "\xC7",                         // a lone lead byte
@@ -65,6 +83,7 @@ TEST_P(TextConvert, Utf8ToAnsiMatchesTheUtf16Route)
     for (const std::string &text : kCorpus) {
         ASSERT_TRUE(qdb_host::Utf8ToAnsi(text.data(), text.size(), out));
         EXPECT_EQ(out, ThroughUtf16(CP_UTF8, GetParam(), text)) << ::testing::PrintToString(text);
+        EXPECT_EQ(qdb_host::Utf8ToAnsi(text.data(), text.size()), out) << "the returning form gives the same";
         EXPECT_EQ(out.empty(), text.empty()) << "never empty for a non-empty text";
     }
 }
@@ -104,6 +123,7 @@ TEST(TextConvert, UnknownCodePageFails)
     EXPECT_FALSE(qdb_host::AnsiToUtf8("a", 1, out));
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(qdb_host::Utf8ToAnsi("a", 1, out));
+    EXPECT_EQ(qdb_host::Utf8ToAnsi("a", 1), "");
 }
 
 } // namespace
