@@ -17,12 +17,16 @@ namespace {
 
 using Statements = std::vector<std::string>;
 
-class BinderOnServer : public ::testing::TestWithParam<qdbtest::BinderServerCase> {
+// The test's table on one server, binders connecting to it as "Admin" with
+// the test servers' password, and the trace of their batches.
+template <class TestBase>
+class BinderFixture : public TestBase {
 protected:
-    void SetUp() override
+    // Skips (or fails) the test when the server is missing.
+    void OpenTable(const qdbtest::BinderServerCase &server)
     {
         qdbtest::PrivateOdbcIni();
-        m_table = std::make_unique<qdbtest::BinderTable>(GetParam());
+        m_table = std::make_unique<qdbtest::BinderTable>(server);
         if (!m_table->ok())
             QDB_SKIP_OR_FAIL(m_table->missing());
         CDBBind::SetPassword(qdbtest::AdminPassword().c_str());
@@ -62,6 +66,22 @@ protected:
 
     std::unique_ptr<qdbtest::BinderTable> m_table;
     qdbtest::TraceRecorder m_trace;
+};
+
+class BinderOnServer : public BinderFixture<::testing::TestWithParam<qdbtest::BinderServerCase>> {
+protected:
+    void SetUp() override { OpenTable(GetParam()); }
+};
+
+// Tests that need one server's own features.
+class BinderOnPostgres : public BinderFixture<::testing::Test> {
+protected:
+    void SetUp() override { OpenTable(qdbtest::BinderServerCases(false).front()); }
+};
+
+class BinderOnSqlite : public BinderFixture<::testing::Test> {
+protected:
+    void SetUp() override { OpenTable(qdbtest::BinderServerCases(false).back()); }
 };
 
 // Elements with a key E and a name A, registered in the order given.
@@ -284,110 +304,90 @@ TEST_P(BinderOnServer, QuotesAndBackslashesStayInsideTheirLiteral)
 INSTANTIATE_TEST_SUITE_P(Servers, BinderOnServer, ::testing::ValuesIn(qdbtest::BinderServerCases(true)),
                          qdbtest::BinderCaseName);
 
-TEST(BinderOnPostgres, ConnectionLostMidBatchKeepsCommittedRowsAndPendingElements)
+TEST_F(BinderOnPostgres, ConnectionLostMidBatchKeepsCommittedRowsAndPendingElements)
 {
-    qdbtest::PrivateOdbcIni();
-    qdbtest::BinderTable table(qdbtest::BinderServerCases(false).front());
-    if (!table.ok())
-        QDB_SKIP_OR_FAIL(table.missing());
-    const std::string schema = table.table().substr(0, table.table().find('.'));
+    const std::string schema = m_table->table().substr(0, m_table->table().find('.'));
     // The server ends the session that inserts 'boom': the binder's own.
-    ASSERT_TRUE(table.raw().Exec("CREATE FUNCTION " + schema +
-                                 ".end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                 "IF NEW.a = 'boom' THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
-                                 "RETURN NEW; END $$"))
-        << table.raw().error();
-    ASSERT_TRUE(table.raw().Exec("CREATE TRIGGER end_session BEFORE INSERT ON " + table.table() +
-                                 " FOR EACH ROW EXECUTE FUNCTION " + schema + ".end_session()"))
-        << table.raw().error();
+    ASSERT_TRUE(m_table->raw().Exec("CREATE FUNCTION " + schema +
+                                    ".end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                    "IF NEW.a = 'boom' THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+                                    "RETURN NEW; END $$"))
+        << m_table->raw().error();
+    ASSERT_TRUE(m_table->raw().Exec("CREATE TRIGGER end_session BEFORE INSERT ON " + m_table->table() +
+                                    " FOR EACH ROW EXECUTE FUNCTION " + schema + ".end_session()"))
+        << m_table->raw().error();
 
-    CDBBind::SetPassword(qdbtest::AdminPassword().c_str());
-    {
-        qdbtest::MessageBoxRecorder boxes;
-        CDBBind binder(table.dsn().c_str(), "Table1", table.jetFile().c_str(), "E", 0);
-        KeyedElements elements;
-        const char *names[] = {"a", "b", "boom", "d"};
-        for (unsigned long id = 1; id <= 4; ++id)
-            elements.Add(binder, id, std::to_string(id), names[id - 1]);
-        EXPECT_FALSE(binder.ExecuteSQL());
-        EXPECT_EQ(table.Keys(), (std::vector<long>{1, 2}));
-        for (unsigned long id = 1; id <= 4; ++id)
-            EXPECT_EQ(binder.GetEleStatus(id), id <= 2 ? ORIGINAL : ADD) << id;
+    auto binder = MakeBinder();
+    qdbtest::MessageBoxRecorder boxes;
+    KeyedElements elements;
+    const char *names[] = {"a", "b", "boom", "d"};
+    for (unsigned long id = 1; id <= 4; ++id)
+        elements.Add(*binder, id, std::to_string(id), names[id - 1]);
+    EXPECT_EQ(Batch(*binder, FALSE).size(), 3u);
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{1, 2}));
+    for (unsigned long id = 1; id <= 4; ++id)
+        EXPECT_EQ(binder->GetEleStatus(id), id <= 2 ? ORIGINAL : ADD) << id;
 
-        // There is no reconnecting: later batches fail and change nothing.
-        EXPECT_FALSE(binder.ExecuteSQL());
-        EXPECT_EQ(binder.GetEleStatus(4), ADD);
-        EXPECT_TRUE(boxes.boxes().empty());
-    }
-    CDBBind::SetPassword("tolvemar5831");
-    EXPECT_EQ(table.Keys(), (std::vector<long>{1, 2}));
+    // There is no reconnecting: later batches fail and change nothing.
+    EXPECT_FALSE(binder->ExecuteSQL());
+    EXPECT_EQ(binder->GetEleStatus(4), ADD);
+    binder.reset();
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{1, 2}));
 }
 
-TEST(BinderOnPostgres, RefusedFirstCommitKeepsTheElementPending)
+TEST_F(BinderOnPostgres, RefusedFirstCommitKeepsTheElementPending)
 {
-    qdbtest::PrivateOdbcIni();
-    qdbtest::BinderTable table(qdbtest::BinderServerCases(false).front());
-    if (!table.ok())
-        QDB_SKIP_OR_FAIL(table.missing());
     // A name may occur once, checked only when the transaction commits.
-    ASSERT_TRUE(table.raw().Exec("ALTER TABLE " + table.table() +
-                                 " ADD CONSTRAINT one_name UNIQUE (a) DEFERRABLE INITIALLY DEFERRED"))
-        << table.raw().error();
-    table.Insert("E, A", "50, 'taken'");
+    ASSERT_TRUE(m_table->raw().Exec("ALTER TABLE " + m_table->table() +
+                                    " ADD CONSTRAINT one_name UNIQUE (a) DEFERRABLE INITIALLY DEFERRED"))
+        << m_table->raw().error();
+    m_table->Insert("E, A", "50, 'taken'");
+    auto binder = MakeBinder();
+    KeyedElements elements;
+    elements.Add(*binder, 1, "1", "taken");
+    elements.Add(*binder, 2, "2", "free");
+    EXPECT_EQ(Batch(*binder, FALSE).size(), 1u);
+    EXPECT_EQ(binder->GetEleStatus(1), ADD);
+    EXPECT_EQ(binder->GetEleStatus(2), ADD);
+    EXPECT_EQ(m_table->Keys(), std::vector<long>{50});
 
-    CDBBind::SetPassword(qdbtest::AdminPassword().c_str());
-    {
-        CDBBind binder(table.dsn().c_str(), "Table1", table.jetFile().c_str(), "E", 0);
-        KeyedElements elements;
-        elements.Add(binder, 1, "1", "taken");
-        elements.Add(binder, 2, "2", "free");
-        EXPECT_FALSE(binder.ExecuteSQL());
-        EXPECT_EQ(binder.GetEleStatus(1), ADD);
-        EXPECT_EQ(binder.GetEleStatus(2), ADD);
-        EXPECT_EQ(table.Keys(), std::vector<long>{50});
-
-        ASSERT_TRUE(table.raw().Exec("UPDATE " + table.table() + " SET a = 'renamed' WHERE e = 50"));
-        EXPECT_TRUE(binder.ExecuteSQL());
-        EXPECT_EQ(table.Keys(), (std::vector<long>{1, 2, 50}));
-        EXPECT_EQ(table.Value("A", 1), "taken");
-    }
-    CDBBind::SetPassword("tolvemar5831");
+    ASSERT_TRUE(m_table->raw().Exec("UPDATE " + m_table->table() + " SET a = 'renamed' WHERE e = 50"));
+    EXPECT_EQ(Batch(*binder).size(), 2u);
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{1, 2, 50}));
+    EXPECT_EQ(m_table->Value("A", 1), "taken");
 }
 
 // The binder's own queries, read from the SQLite driver's trace: the key
 // query before its INSERT is built, the duplicate query with and without a
 // condition, none for an ORIGINAL or a DELETED element.
-TEST(BinderOnSqlite, KeyAndDuplicateQueriesHaveTheirExactTextAndPlace)
+TEST_F(BinderOnSqlite, KeyAndDuplicateQueriesHaveTheirExactTextAndPlace)
 {
-    qdbtest::PrivateOdbcIni();
-    qdbtest::BinderTable table(qdbtest::BinderServerCases(false).back()); // the SQLite case
-    if (!table.ok())
-        QDB_SKIP_OR_FAIL(table.missing());
-    table.Insert("E, A, F", "100, 'Kim', 2.5");
-    table.Insert("E, A, F", "101, 'Kim', 2.5");
-    CDBBind binder(table.dsn().c_str(), "Table1", table.jetFile().c_str(), "E", 1);
-    binder.SetEqualDataNotCommit(1);
+    m_table->Insert("E, A, F", "100, 'Kim', 2.5");
+    m_table->Insert("E, A, F", "101, 'Kim', 2.5");
+    auto binder = MakeBinder(1);
+    binder->SetEqualDataNotCommit(1);
     CString k1("7"), kim("Kim"), w("2.5"), k2("8"), k3("100"), k4("9");
-    binder.SetRegistElementInfo(1, "E", &k1, ADD);
-    binder.SetRegistElementInfo(1, "A", &kim, ADD);
-    binder.SetRegistElementInfo(1, "F", &w, ADD);
-    binder.SetRegistElementInfo(2, "E", &k2, ORIGINAL);
-    binder.SetRegistElementInfo(2, "A", &kim, ORIGINAL);
-    binder.SetRegistElementInfo(3, "E", &k3, DELETED);
-    binder.SetRegistElementInfo(3, "A", &kim, DELETED);
-    binder.SetRegistElementInfo(4, "E", &k4, ADD);
+    binder->SetRegistElementInfo(1, "E", &k1, ADD);
+    binder->SetRegistElementInfo(1, "A", &kim, ADD);
+    binder->SetRegistElementInfo(1, "F", &w, ADD);
+    binder->SetRegistElementInfo(2, "E", &k2, ORIGINAL);
+    binder->SetRegistElementInfo(2, "A", &kim, ORIGINAL);
+    binder->SetRegistElementInfo(3, "E", &k3, DELETED);
+    binder->SetRegistElementInfo(3, "A", &kim, DELETED);
+    binder->SetRegistElementInfo(4, "E", &k4, ADD);
 
-    const long offset = table.SentOffset();
-    EXPECT_TRUE(binder.ExecuteSQL());
-    EXPECT_EQ(table.SentSince(offset), (Statements{"Select Max(E) + 1 from TABLE1 ",
-                                                   "Select Count(*) from  TABLE1 Where A = 'Kim' and F = 2.500000 ",
-                                                   "DELETE FROM TABLE1  WHERE E = 100",
-                                                   "Select Max(E) + 1 from TABLE1 ",
-                                                   "Select Count(*) from  TABLE1 ",
-                                                   "INSERT INTO TABLE1 (E) VALUES (102)"}));
-    EXPECT_EQ(binder.GetEleStatus(1), ADD);
-    EXPECT_EQ(binder.GetEleStatus(4), ORIGINAL);
-    EXPECT_EQ(table.Keys(), (std::vector<long>{101, 102}));
+    const long offset = m_table->SentOffset();
+    EXPECT_TRUE(binder->ExecuteSQL());
+    EXPECT_EQ(m_table->SentSince(offset), (Statements{"Select Max(E) + 1 from TABLE1 ",
+                                                      "Select Count(*) from  TABLE1 Where A = 'Kim' and F = 2.500000 ",
+                                                      "DELETE FROM TABLE1  WHERE E = 100",
+                                                      "Select Max(E) + 1 from TABLE1 ",
+                                                      "Select Count(*) from  TABLE1 ",
+                                                      "INSERT INTO TABLE1 (E) VALUES (102)"}));
+    EXPECT_EQ(binder->GetEleStatus(1), ADD);
+    EXPECT_EQ(binder->GetEleStatus(4), ORIGINAL);
+    EXPECT_EQ(m_table->Keys(), (std::vector<long>{101, 102}));
 }
 
 } // namespace
