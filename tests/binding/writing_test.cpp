@@ -490,6 +490,11 @@ TEST_F(WritingTest, UpdateFieldDirectWritesTheTextAsUtf8)
     ASSERT_EQ(SQLITE_OK, raw->Exec("INSERT INTO T(ROWID, INN) VALUES(3, 1)"));
     EXPECT_TRUE(table.UpdateFieldDirect(3, "TEXT", "O'Brien \xC7\xD1"));
     EXPECT_EQ("'O''Brien \xED\x95\x9C'", raw->Value("SELECT quote(TEXT) FROM T"));
+    {
+        qdbtest::CodePageScope unknown(4242); // a text that cannot be converted is written empty
+        EXPECT_TRUE(table.UpdateFieldDirect(3, "TEXT", "lost"));
+    }
+    EXPECT_EQ("''", raw->Value("SELECT quote(TEXT) FROM T"));
     EXPECT_EQ(1, Raised([&] { table.UpdateFieldDirect(3, "NO_SUCH", "x"); }).first);
 }
 
