@@ -97,28 +97,38 @@ void GridLoad_raw(benchmark::State &state)
     sqlite3_close(db);
 }
 
-// A first load: a fresh target (or array) each time, destroyed after it.
+// A first load: a fresh target (or array) each time, destroyed after it. One
+// load is a function of its own, so that an instruction count can be limited
+// to it (valgrind --toggle-collect='*FirstLoadOnce_*').
+__attribute__((noinline)) void FirstLoadOnce_qdb(CDBControl &store)
+{
+    CDBControl target;
+    store.GetDBDataAll(&target, "grid", 0, "");
+    benchmark::DoNotOptimize(target.GetStringDB(kRows - 1, kColumns - 1));
+}
+
 void GridFirstLoad_qdb(benchmark::State &state)
 {
     CDBControl store;
     if (store.OpenDBFile(DatabasePath().c_str()) != SQLITE_OK)
         state.SkipWithError("cannot open the database");
-    for (auto _ : state) {
-        CDBControl target;
-        store.GetDBDataAll(&target, "grid", 0, "");
-        benchmark::DoNotOptimize(target.GetStringDB(kRows - 1, kColumns - 1));
-    }
+    for (auto _ : state)
+        FirstLoadOnce_qdb(store);
+}
+
+__attribute__((noinline)) void FirstLoadOnce_raw(sqlite3 *db)
+{
+    std::vector<CString> cells;
+    LoadRaw(db, cells);
+    benchmark::DoNotOptimize(cells.data());
 }
 
 void GridFirstLoad_raw(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    for (auto _ : state) {
-        std::vector<CString> cells;
-        LoadRaw(db, cells);
-        benchmark::DoNotOptimize(cells.data());
-    }
+    for (auto _ : state)
+        FirstLoadOnce_raw(db);
     sqlite3_close(db);
 }
 
