@@ -210,7 +210,7 @@ bool CQDBTable::FullAdd()
         if (!columns.IsEmpty())
             insert.Format(" INSERT INTO [%s] (%s) VALUES (%s)", static_cast<const char *>(m_strTableName),
                           static_cast<const char *>(columns), static_cast<const char *>(values));
-        else // only REAL and BLOB items: the record starts empty and the updates below fill it
+        else // only REAL, object and blob items: the record starts empty and the updates below fill it
             insert.Format(" INSERT INTO [%s] DEFAULT VALUES", static_cast<const char *>(m_strTableName));
 
         // The insert and the column updates make one record or none, so a
