@@ -17,10 +17,15 @@ int CDBControl::OpenDBFile(CString strPath)
             return SQLITE_OK;
         strPath = dialog.GetPathName();
     }
+    // The engine reads a name starting with "file:" as a URI (this build has
+    // URIs on by default, also for the UTF-16 open), which would let a file
+    // name choose another file, an in-memory database or open flags; "./"
+    // keeps such a relative name a plain file name.
+    const CString enginePath = strPath.Left(5) == "file:" ? "./" + strPath : strPath;
     // The whole path, however long, with its terminator.
-    const int length = MultiByteToWideChar(CP_ACP, 0, strPath, -1, nullptr, 0);
+    const int length = MultiByteToWideChar(CP_ACP, 0, enginePath, -1, nullptr, 0);
     std::vector<WCHAR> widePath(static_cast<size_t>(length > 0 ? length : 1), 0);
-    MultiByteToWideChar(CP_ACP, 0, strPath, -1, widePath.data(), length);
+    MultiByteToWideChar(CP_ACP, 0, enginePath, -1, widePath.data(), length);
     // The engine hands out a handle even for a file it cannot open; it is ours to close.
     const int code = sqlite3_open16(widePath.data(), &m_pDB);
     if (code != SQLITE_OK)

@@ -113,6 +113,36 @@ TEST_F(StoreTest, APathLongerThan260UnitsIsOpenedWhole)
     EXPECT_EQ(RawDb(path).Query("SELECT a FROM t"), (Rows{{"7"}}));
 }
 
+// Makes a folder the working directory for a scope.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string &path) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(path);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(m_previous); }
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(StoreTest, ANameLikeAUriIsAPlainFileName)
+{
+    WorkingDirectory here(m_dir.path());
+    // Read as URIs, these would open an in-memory database, or store.qdb read-only.
+    for (const char *name : {"file:plain.qdb?mode=memory", "file:store.qdb?mode=ro"}) {
+        CDBControl store;
+        ASSERT_EQ(store.OpenDBFile(name), SQLITE_OK) << name;
+        CString error;
+        EXPECT_EQ(store.RunQueryDirect("CREATE TABLE t(a); INSERT INTO t VALUES(1)", error, TRUE), SQLITE_OK)
+            << name << ": " << error.str();
+        store.CloseDBFile();
+        EXPECT_EQ(RawDb(m_dir.file(name)).Query("SELECT a FROM t"), (Rows{{"1"}})) << name;
+    }
+    EXPECT_EQ(RawDb(m_path).Query("SELECT name FROM sqlite_master"), (Rows{{"people"}}));
+    EXPECT_FALSE(std::filesystem::exists(m_dir.file("plain.qdb")));
+}
+
 TEST_F(StoreTest, GetDBDataAllSortsByOneAndTwoOnly)
 {
     RawDb(m_path).Exec("UPDATE people SET rowid = 10 - rowid"); // stored order: Park, O'Brien, Lee, Kim
