@@ -6,8 +6,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-"$root/scripts/build.sh" "$root/build"
-QDB_BUILD_TYPE=Debug "$root/scripts/build.sh" "$root/build-sanitize" -DQDB_SANITIZE=ON -DQDB_BUILD_EXAMPLES=OFF
+# Tests and examples named on: the README's tour command configures the same tree without tests.
+"$root/scripts/build.sh" "$root/build" -DQDB_BUILD_TESTS=ON -DQDB_BUILD_EXAMPLES=ON
+QDB_BUILD_TYPE=Debug "$root/scripts/build.sh" "$root/build-sanitize" -DQDB_SANITIZE=ON -DQDB_BUILD_TESTS=ON \
+  -DQDB_BUILD_EXAMPLES=OFF
 
 if [ -x "$root/scripts/test-servers.sh" ]; then
   export QDB_SERVERS_DIR=${QDB_SERVERS_DIR:-$(mktemp -d /tmp/qdb-servers-XXXXXX)}
@@ -29,9 +31,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
 echo "== tests"
-ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)" || status=1
+ctest --test-dir "$root/build" --no-tests=error --output-on-failure -j "$(nproc)" || status=1
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$(nproc)" || status=1
+ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure -j "$(nproc)" || status=1
 echo "== install and use as a package"
 "$root/scripts/check-install.sh" || status=1
 exit $status

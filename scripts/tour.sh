@@ -3,5 +3,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$root/build" -DQDB_BUILD_TESTS=OFF
+"$root/scripts/build.sh" "$root/build" -DQDB_BUILD_TESTS=OFF -DQDB_BUILD_EXAMPLES=ON
 "$root/build/examples/tour" "$@"
