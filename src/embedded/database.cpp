@@ -2,14 +2,13 @@
 
 #include <climits>
 #include <cstring>
-#include <string>
 
 #include <sqlite3.h>
 
 #include "host/open_files.h"
-#include "host/text_convert.h"
 #include "qdb/host/files.h"
 #include "cached_row_lookup.h"
+#include "engine_path.h"
 #include "raise.h"
 
 using qdb_embedded::CheckEngine;
@@ -18,20 +17,6 @@ using qdb_embedded::RaiseQDB;
 namespace {
 
 const char kMemoryName[] = ":memory:";
-
-// A path as the engine must see it: in UTF-8, and never taken for a URI. The
-// engine reads a name starting with "file:" as a URI (this build has URIs on
-// by default), which would let a file name choose another file, an in-memory
-// database or open flags; "./" keeps such a relative name a plain file name.
-std::string EnginePath(const CString &path)
-{
-    std::string utf8;
-    if (!qdb_host::AnsiToUtf8(path.GetString(), std::strlen(path.GetString()), utf8))
-        RaiseQDB(-1);
-    if (utf8.compare(0, 5, "file:") == 0)
-        utf8.insert(0, "./");
-    return utf8;
-}
 
 // The engine's busy timeout for a setting in units of 10 seconds, kept within
 // what the engine takes.
@@ -124,14 +109,14 @@ void CQDB::CheckDB() const
 
 bool CQDB::OpenEngine(const CString &path, int flags)
 {
-    std::string enginePath = EnginePath(path);
+    const CString enginePath = qdb_embedded::EnginePath(path);
     // The handle is ours even when the open fails; the next CloseDB releases it.
-    int rc = sqlite3_open_v2(enginePath.c_str(), &m_pDB, flags, nullptr);
+    int rc = sqlite3_open_v2(enginePath.GetString(), &m_pDB, flags, nullptr);
     if (rc != SQLITE_OK || !m_pDB)
         return false;
     m_bOpen = true;
     m_strPath = path;
-    HoldFile(enginePath.c_str());
+    HoldFile(enginePath.GetString());
     SetTimeout(m_nTimeout);
     return true;
 }

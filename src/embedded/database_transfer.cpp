@@ -5,8 +5,8 @@
 
 #include "host/open_files.h"
 #include "qdb/embedded/exception.h"
-#include "qdb/embedded/unicode.h"
 #include "qdb/host/files.h"
+#include "engine_path.h"
 #include "raise.h"
 #include "sql_literal.h"
 
@@ -100,14 +100,7 @@ public:
     // raised, as by CQDB::ExecCommand.
     int Attach(const CString &path)
     {
-        CString utf8;
-        if (!CQDBUnicode::MBCSToUTF8(path, utf8))
-            RaiseQDB(-1);
-        // A name starting with "file:" would be read as a URI, which can
-        // name another file, a memory database or open flags; "./" keeps it
-        // a plain relative file name.
-        if (utf8.Left(5) == "file:")
-            utf8.Insert(0, "./");
+        const CString utf8 = qdb_embedded::EnginePath(path);
         CString sql;
         sql.Format(" ATTACH DATABASE %s AS '%s'; ", qdb_embedded::SqlLiteral(utf8).GetString(), m_alias);
         const int rc = m_db.ExecCommand(sql);

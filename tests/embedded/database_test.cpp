@@ -225,11 +225,46 @@ TEST_F(Database, PathIsConvertedFromTheAnsiCodePage)
 TEST_F(Database, NameLikeAUriIsAPlainFileName)
 {
     WorkingDirectory here(m_dir.path());
+    const char name[] = "file:plain.db?mode=memory";
     CQDB db;
-    ASSERT_TRUE(db.CreateDB("file:plain.db?mode=memory"));
+    ASSERT_TRUE(db.CreateDB(name));
     EXPECT_EQ(db.ExecCommand("CREATE TABLE t(a)"), 0);
-    EXPECT_TRUE(Exists(m_dir.file("file:plain.db?mode=memory")));
+    EXPECT_EQ(db.ExecCommand("INSERT INTO t VALUES(5)"), 0);
+    EXPECT_TRUE(Exists(m_dir.file(name)));
     EXPECT_FALSE(Exists(m_dir.file("plain.db")));
+    db.CloseDB();
+
+    // A file attached for a transfer is named the same way.
+    CQDB importer;
+    ASSERT_TRUE(importer.OpenDB(":memory:", false));
+    ASSERT_TRUE(importer.ImportDB(name));
+    EXPECT_EQ(importer.ExecScalar("SELECT a FROM t"), 5);
+}
+
+// The busy timeout the engine itself reports for the connection.
+int EngineBusyTimeout(CQDB &db) { return static_cast<int>(db.ExecScalar("PRAGMA busy_timeout")); }
+
+TEST_F(Database, BusyTimeoutIsTheSettingInTensOfSeconds)
+{
+    CQDB db;
+    db.SetTimeout(7); // closed: not remembered
+    ASSERT_TRUE(db.OpenDB(":memory:", false));
+    EXPECT_EQ(EngineBusyTimeout(db), 300000) << "the default 30 is five minutes";
+
+    const struct {
+        unsigned int setting;
+        int milliseconds;
+    } cases[] = {{1, 10000}, {0, 0}, {214748, 2147480000}, {214749, INT_MAX}, {UINT_MAX, INT_MAX}};
+    for (const auto &c : cases) {
+        db.SetTimeout(c.setting);
+        EXPECT_EQ(EngineBusyTimeout(db), c.milliseconds) << "setting " << c.setting;
+    }
+
+    // The setting outlives a close and is applied by the next open.
+    db.SetTimeout(2);
+    db.CloseDB();
+    ASSERT_TRUE(db.OpenDB(":memory:", false));
+    EXPECT_EQ(EngineBusyTimeout(db), 20000);
 }
 
 struct CommandCase {
