@@ -5,18 +5,27 @@
 
 namespace qdb_host {
 
+namespace {
+
+bool IsAsciiWord(const unsigned char *p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ull) == 0;
+}
+
+} // namespace
+
 size_t AsciiPrefixLength(const char *data, size_t length)
 {
     const auto *start = reinterpret_cast<const unsigned char *>(data);
     const auto *end = start + length;
     const auto *p = start;
-    while (end - p >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (word & 0x8080808080808080ull)
-            break;
+    while (end - p >= 8 && IsAsciiWord(p))
         p += 8;
-    }
+    // Fewer than eight bytes left: when the last eight are ASCII, so is the rest.
+    if (end - p < 8 && length >= 8 && IsAsciiWord(end - 8))
+        return length;
     while (p < end && *p < 0x80)
         ++p;
     return static_cast<size_t>(p - start);
