@@ -1,6 +1,7 @@
 // Opening files and loading query results into controls.
 
 #include <filesystem>
+#include <functional>
 
 #include "store_fixture.h"
 
@@ -265,6 +266,34 @@ TEST_F(StoreTest, FindDBDataReportsTheEngineCodeWithoutAMessage)
 {
     Open();
     EXPECT_EQ(m_store.FindDBData("missing", "name", "x", 0, "", 0), SQLITE_ERROR);
+    EXPECT_TRUE(m_boxes.boxes().empty());
+}
+
+TEST_F(StoreTest, QueriesRunTheirStatementTexts)
+{
+    Open();
+    const struct {
+        std::function<void(CDBControl &)> run;
+        const char *text;
+    } cases[] = {
+        {[](CDBControl &s) { s.GetDBDataAll(&s, "people", 1, "name"); }, "select * from people order by name asc"},
+        {[](CDBControl &s) { s.GetDBDataAll(nullptr, "people", 2, "age"); }, "select * from people order by age desc"},
+        {[](CDBControl &s) { s.GetDBDataAll(&s, "people", 3, "age"); }, "select * from people"},
+        {[](CDBControl &s) { s.FindDBData("people", "name", "O'Brien", 0, "", 0); },
+         " SELECT * FROM [people] WHERE [name] ='O''Brien'   "},
+        {[](CDBControl &s) { s.FindDBData("people", "name", "K'm", 1, "age", 1); },
+         " SELECT * FROM [people] WHERE [name] LIKE('K''m%')   ORDER BY [age] ASC  "},
+        {[](CDBControl &s) { s.FindDBData("people", "name", "Kim", 7, "", 0); },
+         " SELECT * FROM [people] WHERE [name] ='Kim'   ORDER BY [name] DESC  "},
+        {[](CDBControl &s) { s.GetDataOnFindDB("people", "name", "O'Brien", "age", 2, "age"); },
+         "select * from people where name = 'O''Brien' order by age desc"},
+        {[](CDBControl &s) { s.RunQueryDirectEx("SELECT name FROM people", &s, 0); }, "SELECT name FROM people"},
+    };
+    StatementTrace trace(m_store.GetDBase());
+    for (const auto &c : cases) {
+        c.run(m_store);
+        EXPECT_EQ(trace.Take(), std::vector<std::string>{c.text});
+    }
     EXPECT_TRUE(m_boxes.boxes().empty());
 }
 

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace gridtest {
 
@@ -61,6 +62,22 @@ Rows RawDb::Query(const std::string &sql)
     }
     sqlite3_finalize(statement);
     return rows;
+}
+
+StatementTrace::StatementTrace(sqlite3 *db) : m_db(db)
+{
+    if (sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementTrace::Record, this) != SQLITE_OK)
+        throw std::runtime_error("cannot trace the connection");
+}
+
+StatementTrace::~StatementTrace() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+
+std::vector<std::string> StatementTrace::Take() { return std::exchange(m_texts, {}); }
+
+int StatementTrace::Record(unsigned, void *trace, void *, void *text)
+{
+    static_cast<StatementTrace *>(trace)->m_texts.emplace_back(static_cast<const char *>(text));
+    return 0;
 }
 
 Rows CellsOf(const CDBControl &control)

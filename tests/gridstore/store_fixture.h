@@ -38,6 +38,25 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+// The texts of the statements a connection runs while the trace lives, as the
+// engine reports them (a compiled statement that is never stepped runs nothing).
+class StatementTrace {
+public:
+    explicit StatementTrace(sqlite3 *db);
+    ~StatementTrace();
+    StatementTrace(const StatementTrace &) = delete;
+    StatementTrace &operator=(const StatementTrace &) = delete;
+
+    // The texts recorded since the last call.
+    std::vector<std::string> Take();
+
+private:
+    static int Record(unsigned type, void *trace, void *statement, void *text);
+
+    sqlite3 *m_db;
+    std::vector<std::string> m_texts;
+};
+
 // The texts of a control's matrix, row by row.
 Rows CellsOf(const CDBControl &control);
 // The texts of a grid, row by row.

@@ -1,5 +1,6 @@
 // Creating and dropping tables, writing rows, and listing the schema.
 
+#include <functional>
 #include <memory>
 
 #include "store_fixture.h"
@@ -259,6 +260,55 @@ TEST_F(StoreTest, GetTableNameAppendsTheTablesAndTemporaryTablesByName)
     EXPECT_EQ(names.GetAt(1), "alpha");
     EXPECT_EQ(names.GetAt(2), "people");
     EXPECT_EQ(names.GetAt(3), "scratch");
+}
+
+TEST_F(StoreTest, WritesAndListingsRunTheirStatementTexts)
+{
+    Open();
+    ASSERT_EQ(m_store.GetDBDataAll(nullptr, "people", 0, ""), SQLITE_OK); // class-wide: name, age
+    const struct {
+        std::function<void(CDBControl &)> run;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {[](CDBControl &s) { s.InsertDBData("people", "'%s', %d", "x", 5); }, {"insert into people values ('x', 5)"}},
+        {[](CDBControl &s) {
+             CStringArray values = Strings({"D'Arcy", "52"});
+             s.ModifyData("people", "name", "O'Brien", values);
+         },
+         {"update people set name = 'D''Arcy', age = '52' where name = 'O''Brien'"}},
+        {[](CDBControl &s) { s.DeleteDBData("people", "name", "D'Arcy"); },
+         {"delete from people where name = 'D''Arcy'"}},
+        {[](CDBControl &s) {
+             CStringArray names = Strings({"a", "b"});
+             auto codes = Codes({0, 3});
+             s.CreateDBTable("t", names, *codes);
+         },
+         {"CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT)", "select * from t"}},
+        {[](CDBControl &s) {
+             CStringArray definitions = Strings({"x REAL", "y"});
+             s.CreateDBTable("u", definitions);
+         },
+         {"CREATE TABLE u(x REAL, y)", "select * from u"}},
+        {[](CDBControl &s) { s.DeleteTable("u"); }, {"DROP TABLE u"}},
+        {[](CDBControl &s) { s.GetCountData("people"); }, {"SELECT COUNT(*) FROM people"}},
+        {[](CDBControl &s) {
+             CStringArray names;
+             CLongArray codes;
+             s.GetFieldNameAndType("people", names, codes);
+         },
+         {"SELECT * FROM people"}},
+        {[](CDBControl &s) {
+             CStringArray names;
+             s.GetTableName(names);
+         },
+         {"SELECT name FROM (SELECT * FROM sqlite_master UNION ALL SELECT * FROM sqlite_temp_master) "
+          "WHERE type='table' ORDER BY name"}},
+    };
+    StatementTrace trace(m_store.GetDBase());
+    for (const auto &c : cases) {
+        c.run(m_store);
+        EXPECT_EQ(trace.Take(), c.texts);
+    }
 }
 
 TEST_F(StoreTest, GetCountDataCountsRowsAndIsMinusOneOnFailure)
