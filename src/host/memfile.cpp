@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,9 +36,15 @@ void CMemFile::Write(const void *lpBuf, UINT nCount)
         return;
     const size_t end = m_nPosition + nCount;
     if (end > m_data.size()) {
-        // Grow in the file's steps at least; the vector's own growth keeps long streams linear.
-        if (m_nGrowBytes > 0 && end > m_data.capacity())
-            m_data.reserve(((end + m_nGrowBytes - 1) / m_nGrowBytes) * m_nGrowBytes);
+        // Grow in whole steps of the file, and at least double, so that a long
+        // stream written in small pieces is copied a bounded number of times
+        // (reserve allocates exactly what it is asked for).
+        if (end > m_data.capacity()) {
+            size_t wanted = std::max(end, m_data.capacity() * 2);
+            if (m_nGrowBytes > 0)
+                wanted = (wanted + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes;
+            m_data.reserve(wanted);
+        }
         m_data.resize(end); // a gap left by a seek past the end reads as zeros
     }
     std::memcpy(m_data.data() + m_nPosition, lpBuf, nCount);
