@@ -222,6 +222,19 @@ TEST_F(Database, PathIsConvertedFromTheAnsiCodePage)
     EXPECT_TRUE(db.OpenDB(ansi.c_str(), false)) << "found again under its Korean name";
 }
 
+TEST_F(Database, PathThatCannotBeConvertedRaises)
+{
+    std::string path = MakeFile("unconvertible.db");
+    CQDB db;
+    ASSERT_TRUE(db.OpenDB(":memory:", false));
+    qdbtest::CodePageScope codePage(12345); // a code page without a converter
+    EXPECT_TRUE(Raises([&] { db.OpenDB(path.c_str(), true); }, -1, ""));
+    EXPECT_FALSE(db.IsOpen()) << "the connection held before was closed first";
+    EXPECT_TRUE(Raises([&] { db.CreateDB(path.c_str()); }, -1, ""));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(OpenDescriptors(path), 0);
+}
+
 TEST_F(Database, NameLikeAUriIsAPlainFileName)
 {
     WorkingDirectory here(m_dir.path());

@@ -148,7 +148,10 @@ TEST_F(RecordSet, TextIsConvertedToTheAnsiCodePage)
     const struct {
         UINT codePage;
         const char *expected;
-    } cases[] = {{949, "\xC7\xD1\xB1\xDB\x8C\x63"}, {65001, "\xED\x95\x9C\xEA\xB8\x80\xEB\x98\xA0"}, {1252, "???"}};
+    } cases[] = {{949, "\xC7\xD1\xB1\xDB\x8C\x63"},
+                 {65001, "\xED\x95\x9C\xEA\xB8\x80\xEB\x98\xA0"},
+                 {1252, "???"},
+                 {12345, ""}}; // no converter: the conversion cannot start
     for (const auto &c : cases) {
         qdbtest::CodePageScope codePage(c.codePage);
         CQDBRecordSet rs = m_db.ExecQuery("SELECT s FROM t WHERE id = 9");

@@ -178,4 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplacementCase{949, false, "\xE0\xB8\x81" "a", "?a"},
                       ReplacementCase{1252, false, "\xED\x95\x9C", "?"}));
 
+// Without a converter for the code page nothing can be converted: that is
+// reported, and the target is left as it was (not emptied, which a caller
+// would take for a converted empty text).
+TEST(StringConversionFailure, CodePageWithoutConverter)
+{
+    qdbtest::CodePageScope codePage(12345);
+    CString dst("kept");
+    EXPECT_FALSE(CQDBUnicode::MBCSToUTF8(CString("abc"), dst));
+    EXPECT_EQ(dst, "kept");
+    EXPECT_FALSE(CQDBUnicode::UTF8ToMBCS(CString("abc"), dst));
+    EXPECT_EQ(dst, "kept");
+}
+
 } // namespace
