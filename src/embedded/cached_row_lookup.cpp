@@ -1,11 +1,9 @@
 #include "cached_row_lookup.h"
 
-#include <cstring>
 #include <string>
 
 #include <sqlite3.h>
 
-#include "host/text_convert.h"
 #include "raise.h"
 #include "text.h"
 
@@ -100,15 +98,7 @@ void CachedInsert::Bind(int nIndex, double dValue) { CheckEngine(sqlite3_bind_do
 
 void CachedInsert::Bind(int nIndex, const CString &strValue)
 {
-    const char *text = strValue.GetString();
-    if (*text == '\0') {
-        CheckEngine(sqlite3_bind_text(m_pStmt, nIndex, "", 0, SQLITE_STATIC));
-        return;
-    }
-    if (!qdb_host::AnsiToUtf8(text, std::strlen(text), m_strUtf8))
-        RaiseQDB(-1);
-    CheckEngine(
-        sqlite3_bind_text(m_pStmt, nIndex, m_strUtf8.data(), static_cast<int>(m_strUtf8.size()), SQLITE_TRANSIENT));
+    CheckEngine(BindAnsiText(m_pStmt, nIndex, strValue, m_strUtf8));
 }
 
 void CachedInsert::Bind(int nIndex, const void *pData, int nBytes)

@@ -1,12 +1,11 @@
 #include "qdb/embedded/statement.h"
 
-#include <cstring>
 #include <string>
 
 #include <sqlite3.h>
 
 #include "embedded/raise.h"
-#include "host/text_convert.h"
+#include "embedded/text.h"
 
 using qdb_embedded::CheckEngine;
 using qdb_embedded::RaiseQDB;
@@ -48,17 +47,7 @@ void CQDBStatement::Bind(int nIndex, const CString &strValue)
 {
     if (m_pStmt == nullptr)
         return;
-    const char *text = strValue.GetString();
-    if (*text == '\0') {
-        CheckEngine(sqlite3_bind_text(m_pStmt, nIndex, "", 0, SQLITE_STATIC));
-        return;
-    }
-    // The engine copies the bytes (SQLITE_TRANSIENT), so the buffer is free
-    // again as soon as the bind returns and its capacity serves the next one.
-    if (!qdb_host::AnsiToUtf8(text, std::strlen(text), m_strUtf8))
-        RaiseQDB(-1);
-    const int rc =
-        sqlite3_bind_text(m_pStmt, nIndex, m_strUtf8.data(), static_cast<int>(m_strUtf8.size()), SQLITE_TRANSIENT);
+    const int rc = qdb_embedded::BindAnsiText(m_pStmt, nIndex, strValue, m_strUtf8);
     if (m_strUtf8.capacity() > kKeptCapacity)
         std::string().swap(m_strUtf8);
     CheckEngine(rc);

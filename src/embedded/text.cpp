@@ -3,10 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+
+#include <sqlite3.h>
 
 #include "host/text_convert.h"
 #include "qdb/embedded/unicode.h"
 #include "qdb/host/codepage.h"
+#include "raise.h"
 #include "text_compare.h"
 
 namespace qdb_embedded {
@@ -62,6 +66,16 @@ CString MbcsColumnText(const char *utf8)
     std::string converted;
     Utf8ToConsolePage(codePage, utf8, length, converted);
     return CString(std::move(converted));
+}
+
+int BindAnsiText(sqlite3_stmt *stmt, int index, const CString &text, std::string &buffer)
+{
+    if (text.IsEmpty())
+        return sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
+    std::string_view utf8;
+    if (!qdb_host::AnsiToUtf8(text.GetString(), std::strlen(text.GetString()), buffer, utf8))
+        RaiseQDB(-1);
+    return sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "qdb/host/string.h"
 
+struct sqlite3_stmt;
+
 // UTF-8 from the engine to the callers' multibyte text, for the per-row paths
 // (the cursor's text getter) and CQDBUnicode::UTF8ToMBCS. The target is the
 // code page GetConsoleCP reports, or the ANSI code page when that is 0. The
@@ -17,5 +19,12 @@ bool Utf8ToMbcs(const char *data, size_t length, std::string &out);
 // for NULL), up to its first zero byte, in the callers' code page: the text
 // the cursors' getters return. Empty for NULL and when no converter exists.
 CString MbcsColumnText(const char *utf8);
+
+// Binds a caller's text (ANSI code page) to a parameter as UTF-8: the empty
+// text as an empty text, not NULL; a text that converts to itself as it is;
+// any other through buffer. The engine copies the bytes, so buffer is free
+// again on return. Raises -1 when the page has no converter; otherwise
+// returns the engine's code.
+int BindAnsiText(sqlite3_stmt *stmt, int index, const CString &text, std::string &buffer);
 
 } // namespace qdb_embedded

@@ -122,6 +122,18 @@ bool AnsiToUtf8(const char *data, size_t length, std::string &out)
     return Convert(Toward::Utf8, FindCodePage(0), data, length, out);
 }
 
+bool AnsiToUtf8(const char *data, size_t length, std::string &buffer, std::string_view &utf8)
+{
+    const CodePage *page = FindCodePage(0);
+    if (page != nullptr && PassesUnchanged(*page, Toward::Utf8, data, length)) {
+        utf8 = std::string_view(data, length);
+        return true;
+    }
+    const bool converted = Convert(Toward::Utf8, page, data, length, buffer);
+    utf8 = buffer;
+    return converted;
+}
+
 bool Utf8ToAnsi(const char *data, size_t length, std::string &out)
 {
     return Convert(Toward::Ansi, FindCodePage(0), data, length, out);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "qdb/export.h"
 
@@ -18,6 +19,9 @@ namespace qdb_host {
 
 // false only when the ANSI code page has no converter (out is then empty).
 QDB_EXPORT bool AnsiToUtf8(const char *data, size_t length, std::string &out);
+// The same without a copy where the text converts to itself: utf8 then views
+// the input, otherwise the conversion written into buffer.
+QDB_EXPORT bool AnsiToUtf8(const char *data, size_t length, std::string &buffer, std::string_view &utf8);
 QDB_EXPORT bool Utf8ToAnsi(const char *data, size_t length, std::string &out);
 // The same as a new string (empty when the page has no converter): for the
 // text a read returns.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/text_convert.h"
@@ -41,7 +42,7 @@ const std::vector<std::string> kCorpus = {
     "plain ASCII, long enough for the eight-byte scan",
     "short",
     AllAsciiBytes(),
-    "yen \ and tilde ~",
+    "yen \\ and tilde ~",
     "ASCII for sixteen bytes ÇÑ±Û",
     "ASCII for sixteen bytes í",
     "ASCII for sixteen bytes ÿ",
@@ -72,6 +73,10 @@ TEST_P(TextConvert, AnsiToUtf8MatchesTheUtf16Route)
     for (const std::string &text : kCorpus) {
         ASSERT_TRUE(qdb_host::AnsiToUtf8(text.data(), text.size(), out));
         EXPECT_EQ(out, ThroughUtf16(GetParam(), CP_UTF8, text)) << ::testing::PrintToString(text);
+        std::string buffer = "stale";
+        std::string_view view;
+        ASSERT_TRUE(qdb_host::AnsiToUtf8(text.data(), text.size(), buffer, view));
+        EXPECT_EQ(view, out) << "the viewing form gives the same";
         EXPECT_EQ(out.empty(), text.empty()) << "never empty for a non-empty text";
     }
 }
@@ -121,6 +126,9 @@ TEST(TextConvert, UnknownCodePageFails)
     qdbtest::CodePageScope scope(12345);
     std::string out = "stale";
     EXPECT_FALSE(qdb_host::AnsiToUtf8("a", 1, out));
+    std::string_view view;
+    EXPECT_FALSE(qdb_host::AnsiToUtf8("a", 1, out, view));
+    EXPECT_TRUE(view.empty());
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(qdb_host::Utf8ToAnsi("a", 1, out));
     EXPECT_EQ(qdb_host::Utf8ToAnsi("a", 1), "");
