@@ -176,7 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplacementCase{65001, false, "\xC3", "\xEF\xBF\xBD"},
                       // Thai and Hangul have no counterpart in 949 and 1252.
                       ReplacementCase{949, false, "\xE0\xB8\x81" "a", "?a"},
-                      ReplacementCase{1252, false, "\xED\x95\x9C", "?"}));
+                      ReplacementCase{1252, false, "\xED\x95\x9C", "?"},
+                      // A character beyond the basic plane is one character,
+                      // replaced once.
+                      ReplacementCase{949, false, "\xF0\x9F\x98\x80" "a", "?a"},
+                      ReplacementCase{1252, false, "a\xF0\xA0\xAE\xB7", "a?"}));
 
 // Without a converter for the code page nothing can be converted: that is
 // reported, and the target is left as it was (not emptied, which a caller
