@@ -1,5 +1,6 @@
 // Builds against the public headers only, together with the C headers of the
-// components, in both orders, and makes one call into the library.
+// components (ODBC first, SQLite after; tests/host/header_order_test.cpp
+// builds the other order), and makes one call into the library.
 #include <sql.h>
 #include <sqlext.h>
 #include <qdb/qdb.h>
