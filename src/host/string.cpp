@@ -38,11 +38,16 @@ std::string TranslateFormat(const char *format)
 
 void AppendFormatted(std::string &target, const char *format, va_list args)
 {
-    const std::string translated = TranslateFormat(format);
+    // Most formats carry no "I64": they go to the runtime as they are, without a copy.
+    std::string translated;
+    if (std::strstr(format, "I64") != nullptr) {
+        translated = TranslateFormat(format);
+        format = translated.c_str();
+    }
     char small[256];
     va_list copy;
     va_copy(copy, args);
-    const int needed = std::vsnprintf(small, sizeof small, translated.c_str(), copy);
+    const int needed = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (needed < 0)
         return;
@@ -52,7 +57,7 @@ void AppendFormatted(std::string &target, const char *format, va_list args)
     }
     const size_t start = target.size();
     target.resize(start + static_cast<size_t>(needed) + 1);
-    std::vsnprintf(&target[start], static_cast<size_t>(needed) + 1, translated.c_str(), args);
+    std::vsnprintf(&target[start], static_cast<size_t>(needed) + 1, format, args);
     target.resize(start + static_cast<size_t>(needed));
 }
 
