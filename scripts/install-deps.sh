@@ -36,3 +36,22 @@ echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -q
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# On a machine run by systemd, installing the server packages also starts and
+# enables Debian's own PostgreSQL cluster and MariaDB server on the default
+# ports, where the tests start their own servers. Servers this script has just
+# installed for the tests are stopped and kept from starting at boot.
+if [ -d /run/systemd/system ] && command -v systemctl >/dev/null 2>&1; then
+  for entry in postgresql:postgresql mariadb-server:mariadb; do
+    package=${entry%%:*} unit=${entry#*:}
+    case " ${missing[*]} " in
+    *" $package "*)
+      if "${as_root[@]}" systemctl disable --now "$unit" >/dev/null 2>&1; then
+        echo "install-deps: stopped and disabled the $unit service the package started (the tests run their own)"
+      else
+        echo "install-deps: could not stop the $unit service; the tests need its port free" >&2
+      fi
+      ;;
+    esac
+  done
+fi
