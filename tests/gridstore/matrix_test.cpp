@@ -54,6 +54,30 @@ TEST(CellMatrix, ShrinkingColumnsLosesTheirTextsAndGrowingBackGivesEmptyCells)
     ExpectEveryCellOwn(control);
 }
 
+// Rows made with columns hold those cells together, and cells of columns
+// added later on their own: both kinds follow the same rules, and a cell
+// keeps its address while its column exists.
+TEST(CellMatrix, CellsMadeWithTheRowAndCellsAddedLaterFollowTheSameRules)
+{
+    CDBControl control;
+    control.SetColumnCount(3);
+    control.SetRowCount(2);
+    Label(control);
+    const CStringDB *first = control.GetStringDB(1, 0);
+    control.SetColumnCount(5);
+    control.SetStringData(1, 4, "added");
+    EXPECT_EQ(CellsOf(control), (Rows{{"0,0", "0,1", "0,2", "", ""}, {"1,0", "1,1", "1,2", "", "added"}}));
+    control.SetColumnCount(1);
+    EXPECT_EQ(CellsOf(control), (Rows{{"0,0"}, {"1,0"}}));
+    control.SetColumnCount(4);
+    EXPECT_EQ(CellsOf(control), (Rows{{"0,0", "", "", ""}, {"1,0", "", "", ""}}));
+    EXPECT_EQ(control.GetStringDB(1, 0), first);
+    ExpectEveryCellOwn(control);
+    control.InsertRow(1);
+    EXPECT_EQ(CellsOf(control), (Rows{{"0,0", "", "", ""}, {"", "", "", ""}, {"1,0", "", "", ""}}));
+    EXPECT_EQ(control.GetStringDB(2, 0), first);
+}
+
 TEST(CellMatrix, ZeroRowsKeepsTheColumnsButDeleteAllItemsClearsBoth)
 {
     CDBControl control;
