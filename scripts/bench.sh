@@ -10,7 +10,7 @@ build="$root/build-bench"
 QDB_BUILD_TYPE=Release "$root/scripts/build.sh" "$build" -DQDB_BUILD_BENCHMARKS=ON \
   -DQDB_BUILD_TESTS=OFF -DQDB_BUILD_EXAMPLES=OFF
 
-results=$(mktemp /tmp/qdb-bench-XXXXXX.csv)
+results=$(mktemp /tmp/qdb-bench-XXXXXX.txt)
 trap 'rm -f "$results"' EXIT
 status=0
 for exe in "$build"/bench/bench_*; do
@@ -18,16 +18,17 @@ for exe in "$build"/bench/bench_*; do
   echo "== $(basename "$exe")"
   if ! "$exe" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
       --benchmark_report_aggregates_only=true \
-      --benchmark_out="$results" --benchmark_out_format=csv "$@"; then
+      --benchmark_out="$results" --benchmark_out_format=console "$@"; then
     status=1
     continue
   fi
-  # CSV columns: name, iterations, real_time, cpu_time, time_unit, ...
-  awk -F, '
+  # Console lines: name, real time, unit, cpu time, unit, iterations, counters.
+  # (Not the CSV form: it drops the cases whose counters differ from the first.)
+  awk '
     function ns(t, unit) { return unit == "s" ? t * 1e9 : unit == "ms" ? t * 1e6 : unit == "us" ? t * 1e3 : t }
-    /_median"/ {
-      name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
-      median[name] = ns($3, $5); unit[name] = $5; shown[name] = $3
+    $1 ~ /_median$/ {
+      name = $1; sub(/_median$/, "", name)
+      median[name] = ns($2, $3); unit[name] = $3; shown[name] = $2
       order[++n] = name
     }
     END {
