@@ -22,7 +22,8 @@ pc_libdir=$(pkg-config --variable=libdir qdb)
 g++ "$root/tests/consumer/main.cpp" -o "$work/pkgconfig-consumer" $(pkg-config --cflags --libs qdb)
 LD_LIBRARY_PATH="$libdir" "$work/pkgconfig-consumer"
 
-cmake -S "$root/tests/consumer" -B "$work/subdirectory" -DQDB_CONSUMER_SOURCE="$root" >/dev/null
+# A parent that builds static libraries by default still gets the shared qdb.
+cmake -S "$root/tests/consumer" -B "$work/subdirectory" -DQDB_CONSUMER_SOURCE="$root" -DBUILD_SHARED_LIBS=OFF >/dev/null
 cmake --build "$work/subdirectory" -j "$(nproc)" >/dev/null
 "$work/subdirectory/consumer"
 echo "check-install: package, pkg-config and add_subdirectory consumers all work"
