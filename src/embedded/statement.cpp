@@ -73,8 +73,13 @@ void CQDBStatement::Bind(int nIndex, double dValue)
 
 void CQDBStatement::Bind(int nIndex, const void *pData, int nBytes)
 {
-    if (m_pStmt != nullptr)
-        CheckEngine(sqlite3_bind_blob(m_pStmt, nIndex, pData, nBytes, SQLITE_TRANSIENT));
+    if (m_pStmt == nullptr)
+        return;
+    // The engine has no length of its own for a blob: given a negative count
+    // it would read on past the caller's buffer.
+    if (nBytes < 0)
+        RaiseQDB(-1);
+    CheckEngine(sqlite3_bind_blob(m_pStmt, nIndex, pData, nBytes, SQLITE_TRANSIENT));
 }
 
 void CQDBStatement::BindNull(int nIndex)

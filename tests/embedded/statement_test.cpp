@@ -155,6 +155,22 @@ TEST_F(StatementTest, IndexOutsideTheParametersRaises25)
     }
 }
 
+// A count below zero would have the engine read past the caller's bytes; a
+// count of zero stores an empty blob, not NULL.
+TEST_F(StatementTest, BlobByteCountBelowZeroIsRefused)
+{
+    const unsigned char bytes[] = {1, 2, 3, 4};
+    CQDBStatement insert = m_db.CompilePreparedQuery("INSERT INTO T(a, b) VALUES(?, ?)");
+    insert.Bind(2, CString("kept"));
+    for (int count : {-1, -4, -100000})
+        EXPECT_TRUE(Raises([&] { insert.Bind(1, bytes, count); }, -1)) << count;
+    insert.Bind(1, bytes, 0);
+    ASSERT_EQ(1, insert.ExecCommand()) << "the statement and its other bindings stay usable";
+    EXPECT_EQ("blob", TypeOf("a"));
+    EXPECT_EQ("0", Text("SELECT length(a) FROM T"));
+    EXPECT_EQ("kept", Text("SELECT b FROM T"));
+}
+
 TEST_F(StatementTest, SelectRunAsCommandRaises100AndRunsAsQueryAfterReset)
 {
     RawDb(m_path).Exec("INSERT INTO T(a) VALUES (1), (2), (3)");

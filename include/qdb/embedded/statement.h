@@ -34,7 +34,7 @@ public:
     // The bind forms raise the engine's code on refusal: 25 for an index
     // outside 1..parameter count, 21 in the middle of an execution. Text is
     // converted from the ANSI code page to UTF-8; an empty text is bound as
-    // an empty text, not as NULL.
+    // an empty text, not as NULL. A negative blob byte count raises -1.
     void Bind(int nIndex, const CString &strValue);
     void Bind(int nIndex, int nValue);
     void Bind(int nIndex, __int64 nValue);
