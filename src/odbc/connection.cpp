@@ -102,8 +102,15 @@ int CDBConn::Reconnect()
 
 void CDBConn::Disconnect()
 {
-    if (m_hConnection)
+    // A driver may refuse to disconnect while a transaction is open (the
+    // SQLite driver does); its handles could not be freed either, and the
+    // connection would stay behind holding its locks. The uncommitted work is
+    // rolled back, as a server does when a session ends, and the connection
+    // is closed after all.
+    if (m_hConnection && !Succeeded(SQLDisconnect(m_hConnection))) {
+        SQLEndTran(SQL_HANDLE_DBC, m_hConnection, SQL_ROLLBACK);
         SQLDisconnect(m_hConnection);
+    }
     FreeHandle(SQL_HANDLE_DBC, m_hConnection);
     FreeHandle(SQL_HANDLE_ENV, m_hEnv);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <qdb/qdb.h>
+#include <sqlite3.h>
 
 #include "odbc/drivers.h"
 
@@ -42,6 +43,33 @@ const SessionQueries *SessionQueriesFor(const std::string &driver)
     if (driver == "MariaDB")
         return &mariadb;
     return nullptr;
+}
+
+// Whether the server has ended the session (waiting a little for it: the
+// server ends it once the client has closed it).
+bool SessionEnds(const SessionQueries &queries, const OdbcServer &server, const std::string &session)
+{
+    RawOdbc observer(server);
+    EXPECT_TRUE(observer.ok()) << observer.error();
+    CString count;
+    count.Format(queries.countOther, session.c_str());
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (observer.Scalar(count.GetString()) == "0")
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// Whether no connection holds a write lock on the SQLite file: asked without
+// waiting, through the engine itself.
+bool SqliteFileIsFree(const std::string &path)
+{
+    sqlite3 *db = nullptr;
+    const int opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const bool free = opened == SQLITE_OK && sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return free;
 }
 
 } // namespace
@@ -84,16 +112,36 @@ TEST_P(ConnectionTest, ConnectingAgainClosesTheOpenConnection)
 
     ASSERT_TRUE(m_conn.Connect(m_server.dsn.c_str(), m_server.user.c_str(), m_server.password.c_str(), 10));
     EXPECT_NE(firstSession, QueryText(m_conn, queries->self));
+    EXPECT_TRUE(SessionEnds(*queries, m_server, firstSession));
+}
 
-    // The server ends the old session once the client has closed it; wait for that.
+// A connection closed inside a transaction takes its uncommitted work with it
+// and lets go of the database, also where the driver refuses to disconnect
+// while a transaction is open (the SQLite driver does).
+TEST_P(ConnectionTest, DisconnectInsideATransactionRollsItBackAndLetsGo)
+{
+    const std::string table = NewTable("a integer");
+    const std::string insert = "INSERT INTO " + table + " VALUES (1)";
+    const std::string count = "SELECT count(*) FROM " + table;
+    const SessionQueries *queries = SessionQueriesFor(GetParam().name);
+    const std::string session = queries ? QueryText(m_conn, queries->self) : std::string();
+
+    ASSERT_TRUE(m_conn.BeginTrans());
+    ASSERT_TRUE(m_conn.Execute(insert.c_str()));
+    m_conn.Disconnect();
+    EXPECT_FALSE(m_conn.IsConnected());
+    if (queries)
+        EXPECT_TRUE(SessionEnds(*queries, m_server, session));
+    else
+        ASSERT_TRUE(SqliteFileIsFree(m_server.database)) << "the closed connection still holds the file";
     RawOdbc observer(m_server);
     ASSERT_TRUE(observer.ok()) << observer.error();
-    CString count;
-    count.Format(queries->countOther, firstSession.c_str());
-    std::string remaining;
-    for (int attempt = 0; attempt < 500 && (remaining = observer.Scalar(count.GetString())) != "0"; ++attempt)
-        usleep(10000);
-    EXPECT_EQ("0", remaining);
+    EXPECT_EQ("0", observer.Scalar(count));
+
+    // A new connection starts in auto-commit.
+    ASSERT_TRUE(m_conn.Reconnect());
+    ASSERT_TRUE(m_conn.Execute(insert.c_str()));
+    EXPECT_EQ("1", observer.Scalar(count));
 }
 
 TEST_P(ConnectionTest, CommittedAndRolledBackWorkAsSeenFromAnotherConnection)

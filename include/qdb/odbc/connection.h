@@ -40,7 +40,8 @@ public:
                      int nConnTimeout);
     // Disconnects, then connects again with the kept copies and timeout.
     int Reconnect();
-    // Closes the connection and frees both handles; the copies stay.
+    // Closes the connection and frees both handles; the copies stay. Work of
+    // a transaction that is still open is rolled back.
     void Disconnect();
     // Disconnects and frees the copies.
     void Cleanup();
