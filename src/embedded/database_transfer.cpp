@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "host/open_files.h"
 #include "qdb/embedded/exception.h"
 #include "qdb/host/files.h"
@@ -29,6 +31,19 @@ bool PathExists(const CString &path)
 bool IsEngineTable(const CString &name)
 {
     return name.Left(7).CompareNoCase("sqlite_") == 0;
+}
+
+// Whether a transfer cannot run on the connection now. Its copies need a
+// transaction of their own, which cannot begin inside one of the caller's
+// (nor could the file be detached there). And the connection's own file
+// cannot be attached to it: the copies would wait for the connection's own
+// lock until the busy timeout ran out.
+bool CannotTransfer(sqlite3 *db, const CString &path, const qdb_host::FileIdentity *ownFile)
+{
+    if (sqlite3_get_autocommit(db) == 0)
+        return true;
+    qdb_host::FileIdentity identity;
+    return ownFile != nullptr && qdb_host::IdentifyFile(path.GetString(), identity) && identity == *ownFile;
 }
 
 // The names of the tables in one schema table, in row order.
@@ -166,6 +181,9 @@ bool CQDB::ImportDB(const CString &path)
 {
     if (!m_bOpen || m_pDB == nullptr || !PathExists(path))
         return false;
+    const qdb_host::FileIdentity ownFile{m_nFileDevice, m_nFileInode};
+    if (CannotTransfer(m_pDB, path, m_bFileHeld ? &ownFile : nullptr))
+        return false;
     AttachedFile source(*this, kImportAlias);
     if (source.Attach(path) != 0)
         return false;
@@ -193,7 +211,7 @@ bool CQDB::ExportDB(const CString &path)
     // Linux would delete a file that is open and leave its connection writing
     // to a file without a name, so a file the library holds open (this
     // connection's own included) is never replaced.
-    if (qdb_host::IsHeldOpen(path.GetString()))
+    if (qdb_host::IsHeldOpen(path.GetString()) || CannotTransfer(m_pDB, path, nullptr))
         return false;
     if (PathExists(path) && !DeleteFile(path))
         return false;
@@ -220,7 +238,12 @@ bool CQDB::ExportDB(const CString &path)
                             target.Qualified(name).GetString(), name.GetString());
                 copies.push_back(copy);
             } else if (type.CompareNoCase("view") == 0) {
-                views.push_back(ViewInAttachedFile(rs.GetValueText("sql"), kExportAlias));
+                // The definition as stored (UTF-8), not converted to the
+                // callers' code page, so that its texts reach the file unchanged.
+                int nBytes = 0;
+                const void *definition = rs.GetValueBlob("sql", nBytes);
+                views.push_back(ViewInAttachedFile(CString(static_cast<const char *>(definition), nBytes),
+                                                   kExportAlias));
             }
         }
     }
@@ -233,6 +256,9 @@ bool CQDB::ExportDB(const CString &path)
 bool CQDB::MergeDB(const CString &path, bool bIntoThis)
 {
     if (!m_bOpen || !PathExists(path))
+        return false;
+    const qdb_host::FileIdentity ownFile{m_nFileDevice, m_nFileInode};
+    if (CannotTransfer(m_pDB, path, m_bFileHeld ? &ownFile : nullptr))
         return false;
     AttachedFile other(*this, kMergeAlias);
     // Clears an attachment of the alias that someone else left behind.

@@ -311,6 +311,68 @@ TEST_F(TransferTest, FailedExportIsRaisedAndDetached)
     EXPECT_EQ(1, FileCheck(m_other).Rows("A"));
 }
 
+// The connection's own file, by any name, cannot be attached to it for a
+// transfer: the copies would wait for the connection's own lock until the
+// busy timeout (five minutes here) ran out. Each is refused at once.
+TEST_F(TransferTest, TransfersWithTheOwnFileAreRefused)
+{
+    Open("CREATE TABLE A(v); INSERT INTO A VALUES (1), (2);");
+    const std::string link = m_dir.file("link.db");
+    ASSERT_EQ(0, symlink(m_main.c_str(), link.c_str()));
+    for (const std::string &path : {m_main, link}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(m_db.ImportDB(path.c_str()));
+        EXPECT_FALSE(m_db.MergeDB(path.c_str(), true));
+        EXPECT_FALSE(m_db.MergeDB(path.c_str(), false));
+        EXPECT_FALSE(m_db.ExportDB(path.c_str()));
+    }
+    FileCheck own(m_main);
+    EXPECT_EQ(2, own.Rows("A"));
+    EXPECT_EQ("ok", own.Integrity());
+    MakeFile(m_other, "CREATE TABLE B(v); INSERT INTO B VALUES (1);");
+    EXPECT_TRUE(m_db.ImportDB(m_other.c_str())) << "nothing was left attached";
+}
+
+// The transfers run their copies in a transaction of their own, which cannot
+// begin inside the caller's: while one is open they refuse, attach nothing
+// and leave the caller's transaction as it was.
+TEST_F(TransferTest, TransfersWaitForTheCallersTransaction)
+{
+    Open("CREATE TABLE A(v); INSERT INTO A VALUES (1);");
+    MakeFile(m_other, "CREATE TABLE B(v); INSERT INTO B VALUES (1), (2);");
+    const std::string exported = m_dir.file("exported.db");
+    ASSERT_EQ(0, m_db.ExecCommand(" BEGIN; "));
+    ASSERT_EQ(0, m_db.ExecCommand(" INSERT INTO A VALUES (2); "));
+    EXPECT_FALSE(m_db.ImportDB(m_other.c_str()));
+    EXPECT_FALSE(m_db.ExportDB(exported.c_str()));
+    EXPECT_FALSE(m_db.MergeDB(m_other.c_str(), true));
+    EXPECT_FALSE(m_db.MergeDB(m_other.c_str(), false));
+    ASSERT_EQ(0, m_db.ExecCommand(" COMMIT; ")) << "the caller's transaction was still open";
+
+    FileCheck here(m_main);
+    EXPECT_EQ(2, here.Rows("A"));
+    EXPECT_EQ(0, here.Count("table", "B"));
+    ASSERT_TRUE(m_db.ImportDB(m_other.c_str())) << "no alias was left attached";
+    ASSERT_TRUE(m_db.ExportDB(exported.c_str()));
+    ASSERT_TRUE(m_db.MergeDB(m_other.c_str(), true));
+    EXPECT_EQ(2, here.Rows("B"));
+    EXPECT_EQ(2, FileCheck(exported).Rows("A"));
+}
+
+// A view's definition reaches the exported file as stored, whatever the
+// callers' code page: its texts are not converted on the way.
+TEST_F(TransferTest, ExportedViewKeepsItsTextsInAnyCodePage)
+{
+    Open("CREATE TABLE A(v); INSERT INTO A VALUES ('\xED\x95\x9C'), ('x');" // 한
+         "CREATE VIEW Korean AS SELECT v, '\xEA\xB8\x80' AS w FROM A WHERE v = '\xED\x95\x9C';"); // 글
+    qdbtest::CodePageScope codePage(949);
+    ASSERT_TRUE(m_db.ExportDB(m_other.c_str()));
+    FileCheck exported(m_other);
+    EXPECT_EQ(1, exported.Rows("Korean"));
+    EXPECT_EQ("\xEA\xB8\x80", exported.Text("SELECT w FROM Korean"));
+    EXPECT_EQ("ok", exported.Integrity());
+}
+
 TEST_F(TransferTest, RefusalsBeforeAnySql)
 {
     Open("CREATE TABLE A(v);");
