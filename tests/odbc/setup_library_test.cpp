@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -99,4 +100,33 @@ TEST_F(SetupLibraryTest, ARefusalStands)
     // Creation is asked only after the first request succeeded.
     EXPECT_FALSE(CDBConn::RegisterAccessDSN("Proj", "/data/proj.mdb", TRUE));
     EXPECT_EQ(std::string::npos, Calls().find("CREATE_DB"));
+}
+
+TEST_F(SetupLibraryTest, RefusedArgumentsNeverReachTheInstaller)
+{
+    const std::string longServer(1100, 's');
+    const std::string longDatabase(600, 'd');
+    const char kDriver[] = "Qdb Recording Driver";
+    const struct {
+        const char *what;
+        std::function<int()> call;
+    } cases[] = {
+        {"RegisterDSN without DSN", [&] { return CDBConn::RegisterDSN(nullptr, kDriver, "h", "d", "u", "p"); }},
+        {"RegisterDSN without server", [&] { return CDBConn::RegisterDSN("Q", kDriver, nullptr, "d", "u", "p"); }},
+        {"RegisterDSN over 1024 bytes",
+         [&] { return CDBConn::RegisterDSN("Q", kDriver, longServer.c_str(), nullptr, nullptr, nullptr); }},
+        {"RegisterDSNMySQL without DSN", [] { return CDBConn::RegisterDSNMySQL(nullptr, "h", "d", "u", "p"); }},
+        {"RegisterDSNMySQL without server", [] { return CDBConn::RegisterDSNMySQL("Q", nullptr, "d", "u", "p"); }},
+        {"RegisterDSNMySQL without user", [] { return CDBConn::RegisterDSNMySQL("Q", "h", "d", nullptr, "p"); }},
+        {"RegisterDSNMySQL over 512 bytes",
+         [&] { return CDBConn::RegisterDSNMySQL("Q", "h", longDatabase.c_str(), "u", "p"); }},
+        {"RegisterAccessDSN without DSN", [] { return CDBConn::RegisterAccessDSN(nullptr, "/data/p.mdb", TRUE); }},
+        {"RegisterAccessDSN without path", [] { return CDBConn::RegisterAccessDSN("Q", nullptr, TRUE); }},
+        {"RegisterAccessDSN, bare file name", [] { return CDBConn::RegisterAccessDSN("Q", "proj.mdb", TRUE); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ("", Calls());
+    }
 }
