@@ -121,7 +121,9 @@ public:
     // whose names begin with "sqlite_" (the engine's own) are passed over;
     // only rows and column names are copied, never keys, indexes or triggers.
     // Import and export raise the errors the engine raises, after rolling
-    // back and detaching; merge answers false instead.
+    // back and detaching; merge answers false instead. All three refuse
+    // (false) while a transaction is open on the connection, and a path that
+    // names the connection's own file.
     //
     // Replaces or creates, in this database, every table of the file path.
     bool ImportDB(const CString &path);
