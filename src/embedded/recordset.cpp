@@ -19,7 +19,7 @@ inline void CQDBRecordSet::CheckStmt() const
 inline void CQDBRecordSet::CheckFieldIndex(int nIndex) const
 {
     CheckStmt();
-    if (nIndex < 0 || nIndex >= sqlite3_column_count(m_pStmt))
+    if (nIndex < 0 || nIndex >= m_nFieldCount)
         RaiseQDB(-1, "Out of range. (Field Index)");
 }
 
@@ -27,6 +27,7 @@ CQDBRecordSet::CQDBRecordSet(sqlite3_stmt *stmt, bool bEOF) : m_pStmt(stmt), m_b
 {
     if (!stmt)
         RaiseQDB(-1, "Statement object is NULL.");
+    m_nFieldCount = sqlite3_column_count(stmt);
 }
 
 CQDBRecordSet::CQDBRecordSet(const CQDBRecordSet &src) { CopyObject(src); }
@@ -56,8 +57,10 @@ void CQDBRecordSet::MoveNext()
     CheckStmt();
     int rc = sqlite3_step(m_pStmt);
     m_bEOF = rc != SQLITE_ROW;
-    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        m_nFieldCount = sqlite3_column_count(m_pStmt);
         return;
+    }
     sqlite3_stmt *failed = m_pStmt;
     m_pStmt = nullptr;
     RaiseQDB(qdb_embedded::FinalizeFailedStep(failed, rc));
@@ -83,7 +86,7 @@ bool CQDBRecordSet::Fetch()
 int CQDBRecordSet::GetFieldCount() const
 {
     CheckStmt();
-    return sqlite3_column_count(m_pStmt);
+    return m_nFieldCount;
 }
 
 CString CQDBRecordSet::GetFieldName(int nIndex) const
@@ -97,7 +100,7 @@ int CQDBRecordSet::GetFieldIndex(const CString &name) const
     CheckStmt();
     if (name.IsEmpty())
         return -1;
-    int count = sqlite3_column_count(m_pStmt);
+    const int count = m_nFieldCount;
     for (int i = 0; i < count; ++i) {
         const char *column = sqlite3_column_name(m_pStmt, i);
         if (column && qdb_embedded::EqualNoCase(name.GetString(), column))
@@ -167,5 +170,6 @@ void CQDBRecordSet::CopyObject(const CQDBRecordSet &src)
     m_pStmt = src.m_pStmt;
     m_bFetched = src.m_bFetched;
     m_bEOF = src.m_bEOF;
+    m_nFieldCount = src.m_nFieldCount;
     src.m_pStmt = nullptr;
 }

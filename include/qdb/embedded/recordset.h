@@ -72,4 +72,8 @@ private:
     mutable sqlite3_stmt *m_pStmt = nullptr;
     bool m_bFetched = false;
     bool m_bEOF = true;
+    // The statement's column count, read after each step (only a step can
+    // change it, by compiling the statement again): every read checks its
+    // index against it.
+    int m_nFieldCount = 0;
 };
