@@ -7,12 +7,13 @@
 
 struct sqlite3_stmt;
 
-// UTF-8 from the engine to the callers' multibyte text, for the per-row paths
-// (the cursor's text getter) and CQDBUnicode::UTF8ToMBCS. The target is the
-// code page GetConsoleCP reports, or the ANSI code page when that is 0. The
-// output is replaced and its capacity reused. false when no converter exists.
+// Text between the engine (UTF-8) and the callers' multibyte text, for the
+// per-row paths (the cursors' text getters, the text binds) and CQDBUnicode.
 namespace qdb_embedded {
 
+// Toward the callers: the target is the code page GetConsoleCP reports, or the
+// ANSI code page when that is 0. The output is replaced and its capacity
+// reused. false when no converter exists.
 bool Utf8ToMbcs(const char *data, size_t length, std::string &out);
 
 // A column's text as the engine hands it out (zero-terminated UTF-8, nullptr
