@@ -133,6 +133,22 @@ TEST_F(StatementTest, TextIsConvertedFromTheAnsiCodePage)
     EXPECT_STREQ("\xC7\xD1\xB1\xDB", rs.GetValueText(0)) << "read back in the code page";
 }
 
+// Without a converter for the code page a text cannot be bound (-1, no
+// message); the empty text needs none and is still bound.
+TEST_F(StatementTest, TextThatCannotBeConvertedRaises)
+{
+    CQDBStatement insert = m_db.CompilePreparedQuery("INSERT INTO T(a, b) VALUES(?, ?)");
+    {
+        qdbtest::CodePageScope codePage(12345); // a code page without a converter
+        EXPECT_TRUE(Raises([&] { insert.Bind(1, CString("\xC7\xD1")); }, -1, ""));
+        insert.Bind(2, CString());
+    }
+    insert.Bind(1, CString("after"));
+    ASSERT_EQ(1, insert.ExecCommand());
+    EXPECT_EQ("after", Text("SELECT a FROM T"));
+    EXPECT_EQ("text", TypeOf("b"));
+}
+
 TEST_F(StatementTest, IndexOutsideTheParametersRaises25)
 {
     const unsigned char byte = 1;
