@@ -30,10 +30,30 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 [ -f "$root/tests/lsan.supp" ] && export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
 
 status=0
+passed=0
+failed=0
+skipped=0
+# Runs one tree's tests and adds its counts to the totals printed at the end.
+run_tests() {
+  local log
+  log=$(mktemp)
+  ctest --test-dir "$1" --no-tests=error --output-on-failure -j "$(nproc)" | tee "$log" || status=1
+  local total failures skips
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  failures=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
+  skips=$(grep -c '(Skipped)$' "$log" || true)
+  passed=$((passed + ${total:-0} - ${failures:-0} - skips))
+  failed=$((failed + ${failures:-0}))
+  skipped=$((skipped + skips))
+  rm -f "$log"
+}
+
 echo "== tests"
-ctest --test-dir "$root/build" --no-tests=error --output-on-failure -j "$(nproc)" || status=1
+run_tests "$root/build"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ctest --test-dir "$root/build-sanitize" --no-tests=error --output-on-failure -j "$(nproc)" || status=1
+run_tests "$root/build-sanitize"
 echo "== install and use as a package"
 "$root/scripts/check-install.sh" || status=1
+[ $status -eq 0 ] || [ $failed -gt 0 ] || failed=1
+echo "${passed} passed, ${failed} failed, ${skipped} skipped"
 exit $status
