@@ -70,10 +70,12 @@ CString MbcsColumnText(const char *utf8)
 
 int BindAnsiText(sqlite3_stmt *stmt, int index, const CString &text, std::string &buffer)
 {
-    if (text.IsEmpty())
+    // Up to the first zero byte, as the text reads as a C string.
+    const char *bytes = text.GetString();
+    if (*bytes == '\0')
         return sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
     std::string_view utf8;
-    if (!qdb_host::AnsiToUtf8(text.GetString(), std::strlen(text.GetString()), buffer, utf8))
+    if (!qdb_host::AnsiToUtf8(bytes, std::strlen(bytes), buffer, utf8))
         RaiseQDB(-1);
     return sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
