@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "gridstore/cell_row.h"
 #include "qdb/gridstore/dbcontrol.h"
-
-using qdb_gridstore::CellRow;
 
 CStringDB::~CStringDB() = default;
 
@@ -27,8 +24,11 @@ int CDBControl::SetRowCount(long nRows)
     const long oldCount = m_nRowCount;
     m_nRowCount = nRows;
     m_arRows.SetSize(static_cast<int>(nRows));
-    for (long row = oldCount; row < nRows; ++row)
-        m_arRows.SetAt(static_cast<int>(row), new CellRow(m_nColCount));
+    for (long row = oldCount; row < nRows; ++row) {
+        auto *pRow = new CObArray;
+        m_arRows.SetAt(static_cast<int>(row), pRow);
+        SizeRow(pRow, m_nColCount);
+    }
     return TRUE;
 }
 
@@ -50,7 +50,7 @@ int CDBControl::InsertRow(int nRow)
         return -1;
     if (m_nColCount < 1)
         SetColumnCount(1);
-    auto *pRow = new CellRow(m_nColCount);
+    auto *pRow = new CObArray;
     if (nRow < 0) {
         nRow = static_cast<int>(m_nRowCount);
         m_arRows.Add(pRow);
@@ -58,6 +58,7 @@ int CDBControl::InsertRow(int nRow)
         m_arRows.InsertAt(nRow, static_cast<CObject *>(pRow)); // one element, not another array's contents
     }
     ++m_nRowCount;
+    SizeRow(pRow, m_nColCount);
     return nRow;
 }
 
@@ -107,10 +108,11 @@ void CDBControl::AppendReloadedRow()
 {
     const int index = static_cast<int>(m_nRowCount);
     auto *pRow = index < m_arRows.GetSize() ? static_cast<CObArray *>(m_arRows.GetAt(index)) : nullptr;
-    if (pRow)
-        SizeRow(pRow, m_nColCount);
-    else
-        m_arRows.SetAtGrow(index, new CellRow(m_nColCount));
+    if (!pRow) {
+        pRow = new CObArray;
+        m_arRows.SetAtGrow(index, pRow);
+    }
+    SizeRow(pRow, m_nColCount);
     ++m_nRowCount;
 }
 
@@ -124,9 +126,21 @@ void CDBControl::DestroyRowsFrom(long nRow)
 {
     // Up to the end of m_arRows, so that rows kept for a reload go too.
     for (int row = static_cast<int>(nRow); row < m_arRows.GetSize(); ++row) {
-        delete m_arRows.GetAt(row); // the row's cells go with it
+        auto *pRow = static_cast<CObArray *>(m_arRows.GetAt(row));
+        if (!pRow)
+            continue;
+        SizeRow(pRow, 0);
+        delete pRow;
         m_arRows.SetAt(row, nullptr);
     }
 }
 
-void CDBControl::SizeRow(CObArray *pRow, long nCols) { static_cast<CellRow *>(pRow)->Resize(nCols); }
+void CDBControl::SizeRow(CObArray *pRow, long nCols)
+{
+    const int oldCount = pRow->GetSize();
+    for (int col = static_cast<int>(nCols); col < oldCount; ++col)
+        delete pRow->GetAt(col);
+    pRow->SetSize(static_cast<int>(nCols));
+    for (int col = oldCount; col < nCols; ++col)
+        pRow->SetAt(col, new CStringDB);
+}
