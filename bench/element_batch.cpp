@@ -97,8 +97,7 @@ void EmptyTable(benchmark::State &state)
 std::string Statement(int key)
 {
     char text[128];
-    std::snprintf(text, sizeof text, "INSERT INTO TABLE1 (E,A,F) VALUES (%d,'element %d',%d.500000)", key, key,
-                  key);
+    std::snprintf(text, sizeof text, "INSERT INTO TABLE1 (E,A,F) VALUES (%d,'element %d',%d.500000)", key, key, key);
     return text;
 }
 
@@ -173,9 +172,9 @@ std::string Prepare(Setting &setting)
     std::filesystem::copy_file(Env("ODBCINI"), ini);
     setting.schema = "qdb_bench_" + std::to_string(getpid());
     setting.dsn = "QdbBenchElement" + std::to_string(getpid());
-    std::ofstream(ini, std::ios::app) << "\n[" << setting.dsn << "]\nDriver=PostgreSQL Unicode\nServername="
-                                      << Env("QDB_PG_HOST") << "\nPort=" << Env("QDB_PG_PORT")
-                                      << "\nDatabase=" << Env("QDB_PG_DATABASE")
+    std::ofstream(ini, std::ios::app) << "\n[" << setting.dsn
+                                      << "]\nDriver=PostgreSQL Unicode\nServername=" << Env("QDB_PG_HOST")
+                                      << "\nPort=" << Env("QDB_PG_PORT") << "\nDatabase=" << Env("QDB_PG_DATABASE")
                                       << "\nConnSettings=SET search_path TO " << setting.schema << "\n";
     setenv("ODBCINI", ini.c_str(), 1);
 

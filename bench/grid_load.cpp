@@ -27,10 +27,10 @@ const std::string &DatabasePath()
     static const qdbbench::TempFolder folder;
     static const std::string path = [] {
         std::string file = folder.file("grid.qdb");
-        qdbbench::BuildDatabase(
-            file, "CREATE TABLE grid(id INTEGER, name TEXT, city TEXT, amount FLOAT);"
-                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                  "INSERT INTO grid SELECT i, 'part ' || i, 'city ' || (i % 97), i * 0.25 FROM n;");
+        qdbbench::BuildDatabase(file,
+                                "CREATE TABLE grid(id INTEGER, name TEXT, city TEXT, amount FLOAT);"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                                "INSERT INTO grid SELECT i, 'part ' || i, 'city ' || (i % 97), i * 0.25 FROM n;");
         return file;
     }();
     return path;

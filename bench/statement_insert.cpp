@@ -41,7 +41,8 @@ struct RowTexts {
                                               : iconv_open(("CP" + std::to_string(codePage)).c_str(), "UTF-8");
         for (int i = 0; i < kDistinctTexts; ++i) {
             names.push_back(InCodePage(converter, "part " + std::to_string(i)));
-            notes.push_back(InCodePage(converter, "\xED\x95\x9C\xEA\xB8\x80 note for item number " + std::to_string(i)));
+            notes.push_back(
+                InCodePage(converter, "\xED\x95\x9C\xEA\xB8\x80 note for item number " + std::to_string(i)));
         }
         if (converter != reinterpret_cast<iconv_t>(-1))
             iconv_close(converter);

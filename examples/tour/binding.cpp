@@ -40,9 +40,8 @@ public:
 
     void Show(const char *prefix)
     {
-        tour::Step("%s%s: stage %d, %.1f m3/h, %s, speed %d%% (%s)", prefix, m_strTag.GetString(), m_nStage,
-                   m_dFlow, m_bRunning ? "running" : "stopped", m_settings.speedPercent,
-                   m_settings.mode.GetString());
+        tour::Step("%s%s: stage %d, %.1f m3/h, %s, speed %d%% (%s)", prefix, m_strTag.GetString(), m_nStage, m_dFlow,
+                   m_bRunning ? "running" : "stopped", m_settings.speedPercent, m_settings.mode.GetString());
     }
 
     // A temporary view: the tag headed PUMP, the stage left out.
@@ -126,7 +125,8 @@ bool Run(const std::string &path)
         if (!pumps.Update(-1))
             return false;
     }
-    tour::Step("added %d pumps by setting the members and calling Update", static_cast<int>(sizeof kPumps / sizeof kPumps[0]));
+    tour::Step("added %d pumps by setting the members and calling Update",
+               static_cast<int>(sizeof kPumps / sizeof kPumps[0]));
 
     pumps.SetFilterQuery("FLOW > 10");
     pumps.SetSortQuery("STAGE DESC, TAG");

@@ -33,8 +33,9 @@ bool TourEmbedded(const std::string &folder)
         }
         tour::Step("created the database file %s", db.GetPath().GetString());
 
-        if (!Run(db, " CREATE TABLE IF NOT EXISTS parts(id INTEGER PRIMARY KEY, name TEXT UNIQUE, "
-                     "weight REAL, stock INTEGER);",
+        if (!Run(db,
+                 " CREATE TABLE IF NOT EXISTS parts(id INTEGER PRIMARY KEY, name TEXT UNIQUE, "
+                 "weight REAL, stock INTEGER);",
                  "created the table parts (id, name, weight, stock)") ||
             !Run(db, " DELETE FROM parts;", "emptied it, in case an earlier tour left rows") ||
             !Run(db, " INSERT INTO parts(name, weight, stock) VALUES('bolt M8', 0.012, 1500);",

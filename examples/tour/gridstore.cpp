@@ -20,14 +20,10 @@ int PrintMessageBox(const char *text, UINT, UINT)
 const char *TypeName(long code)
 {
     switch (code) {
-    case 1:
-        return "integer";
-    case 2:
-        return "float";
-    case 4:
-        return "blob";
-    default:
-        return "text";
+    case 1: return "integer";
+    case 2: return "float";
+    case 4: return "blob";
+    default: return "text";
     }
 }
 
@@ -36,8 +32,8 @@ void PrintGrid(const CGridCtrl &grid)
     std::vector<size_t> widths(static_cast<size_t>(grid.GetColumnCount()), 0);
     for (int row = 0; row < grid.GetRows(); ++row)
         for (int col = 0; col < grid.GetColumnCount(); ++col)
-            widths[static_cast<size_t>(col)] =
-                std::max(widths[static_cast<size_t>(col)], static_cast<size_t>(grid.GetTextMatrix(row, col).GetLength()));
+            widths[static_cast<size_t>(col)] = std::max(widths[static_cast<size_t>(col)],
+                                                        static_cast<size_t>(grid.GetTextMatrix(row, col).GetLength()));
     for (int row = 0; row < grid.GetRows(); ++row) {
         std::string line;
         for (int col = 0; col < grid.GetColumnCount(); ++col) {

@@ -66,8 +66,7 @@ bool TourOdbc(const std::string &folder)
         !conn.Execute("CREATE TABLE parts (id integer, name varchar(40), weight double, made timestamp)"))
         return Fail("creating the table");
 
-    if (!conn.BeginTrans() ||
-        !conn.Execute("INSERT INTO parts VALUES (1, 'bolt M8', 0.012, '2024-03-01 08:15:00')") ||
+    if (!conn.BeginTrans() || !conn.Execute("INSERT INTO parts VALUES (1, 'bolt M8', 0.012, '2024-03-01 08:15:00')") ||
         !conn.Execute("INSERT INTO parts VALUES (2, 'bracket', 1.75, '2024-03-02 14:40:30')") || !conn.CommitTrans())
         return Fail("the first transaction");
     tour::Step("inserted two parts in one transaction and committed it");

@@ -109,9 +109,8 @@ bool TourStatements(const std::string &folder)
         }
         CQDB exported;
         exported.OpenDB(exportPath.c_str(), false);
-        tour::Step("exported the tables and the view to %s: %lld readings there, %lld of them high",
-                   exportPath.c_str(), exported.GetRecordCount("readings"),
-                   exported.ExecScalar(" SELECT COUNT(*) FROM high_readings;"));
+        tour::Step("exported the tables and the view to %s: %lld readings there, %lld of them high", exportPath.c_str(),
+                   exported.GetRecordCount("readings"), exported.ExecScalar(" SELECT COUNT(*) FROM high_readings;"));
         tour::Step("exporting onto the open file itself is refused: %s",
                    db.ExportDB(path.c_str()) ? "it was not (a fault)" : "refused");
         return true;

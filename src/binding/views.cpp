@@ -58,8 +58,8 @@ bool CQDBTable::CreateView(const CString &strViewName, const CString &strWhere, 
         if (m_mapAlias.Lookup(item.strName, alias)) {
             if (!alias.bAliasOnly || IsUsableAlias(alias.strAlias)) {
                 heading = alias.strAlias;
-                columns += (columns.IsEmpty() ? "" : ",") + item.strName + " AS " +
-                           qdb_binding::QuotedLiteral(alias.strAlias);
+                columns +=
+                    (columns.IsEmpty() ? "" : ",") + item.strName + " AS " + qdb_binding::QuotedLiteral(alias.strAlias);
             }
         } else {
             columns += (columns.IsEmpty() ? "" : ",") + item.strName;

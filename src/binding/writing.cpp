@@ -136,8 +136,7 @@ bool CQDBTable::SetAdd(bool bClear)
 
 bool CQDBTable::SetEdit()
 {
-    if (!IsDBLoaded() || m_nEditRowID != 0 || m_arrRowID.IsEmpty() || m_nQueryRecordCount <= 0 ||
-        m_nEditMode != 0)
+    if (!IsDBLoaded() || m_nEditRowID != 0 || m_arrRowID.IsEmpty() || m_nQueryRecordCount <= 0 || m_nEditMode != 0)
         return false;
     m_nEditMode = 2;
     m_nEditRowID = GetCurRecordRowID();
@@ -268,8 +267,7 @@ bool CQDBTable::Delete()
     if (!IsDBLoaded() || m_nEditMode != 2 || m_nCurRecordPos > m_nQueryRecordCount)
         return false;
     CString sql;
-    sql.Format(" DELETE FROM [%s] WHERE ROWID=%lld; ", static_cast<const char *>(m_strTableName),
-               GetCurRecordRowID());
+    sql.Format(" DELETE FROM [%s] WHERE ROWID=%lld; ", static_cast<const char *>(m_strTableName), GetCurRecordRowID());
     return m_db.ExecCommand(sql) == 0;
 }
 

@@ -97,9 +97,7 @@ bool RenderValue(int nType, const char *text, LiteralStyle style, CString &out)
     switch (nType) {
     case dbByte:
     case dbInteger:
-    case dbLong:
-        RenderInteger(ReadLong(text), out);
-        return true;
+    case dbLong: RenderInteger(ReadLong(text), out); return true;
     case dbBoolean: {
         // A quoted digit: PostgreSQL's boolean takes '1' and '0', and the
         // integer columns of MariaDB and SQLite take them too. Only a non-zero
@@ -110,16 +108,12 @@ bool RenderValue(int nType, const char *text, LiteralStyle style, CString &out)
     }
     case dbCurrency:
     case dbSingle:
-    case dbDouble:
-        return RenderDouble(ReadDouble(text), out);
+    case dbDouble: return RenderDouble(ReadDouble(text), out);
     case dbDate:
     case dbText:
     case dbMemo:
-    case dbGUID:
-        RenderQuoted(text, style, out);
-        return true;
-    default:
-        return false;
+    case dbGUID: RenderQuoted(text, style, out); return true;
+    default: return false;
     }
 }
 

@@ -35,7 +35,7 @@ int CQDB::ExecCommand(const CString &sql)
         if (step == SQLITE_ERROR)
             RaiseQDB(SQLITE_ERROR);
         int rc = step == SQLITE_ROW || step == SQLITE_DONE ? sqlite3_finalize(stmt.release())
-                                                            : FinalizeFailedStep(stmt.release(), step);
+                                                           : FinalizeFailedStep(stmt.release(), step);
         if (rc != SQLITE_SCHEMA)
             return rc;
     }

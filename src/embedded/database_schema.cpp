@@ -108,8 +108,8 @@ CString CQDB::GetFieldMetaData(const CString &table, const CString &field)
     const char *declaredType = nullptr;
     const char *collation = nullptr;
     int bNotNull = 0, bPrimaryKey = 0, bAutoIncrement = 0;
-    if (sqlite3_table_column_metadata(m_pDB, nullptr, table.GetString(), field.GetString(), &declaredType,
-                                      &collation, &bNotNull, &bPrimaryKey, &bAutoIncrement) != SQLITE_OK)
+    if (sqlite3_table_column_metadata(m_pDB, nullptr, table.GetString(), field.GetString(), &declaredType, &collation,
+                                      &bNotNull, &bPrimaryKey, &bAutoIncrement) != SQLITE_OK)
         return CString();
     CString description;
     description.Format("%s %s %s %s %s %s", field.GetString(), declaredType ? declaredType : "",
@@ -171,10 +171,7 @@ bool CQDB::AddField(const CString &table, const CString &column)
     return ExecCommand(sql) == 0;
 }
 
-bool CQDB::DropField(const CString &, const CString &)
-{
-    return false;
-}
+bool CQDB::DropField(const CString &, const CString &) { return false; }
 
 __int64 CQDB::GetRecordCount(const CString &table)
 {

@@ -28,10 +28,7 @@ bool PathExists(const CString &path)
 
 // The engine's own tables (sqlite_sequence, sqlite_stat1, ...) cannot be
 // created by a statement, so no transfer touches them.
-bool IsEngineTable(const CString &name)
-{
-    return name.Left(7).CompareNoCase("sqlite_") == 0;
-}
+bool IsEngineTable(const CString &name) { return name.Left(7).CompareNoCase("sqlite_") == 0; }
 
 // Whether a transfer cannot run on the connection now. Its copies need a
 // transaction of their own, which cannot begin inside one of the caller's
@@ -194,8 +191,7 @@ bool CQDB::ImportDB(const CString &path)
     for (const CString &name : TableNames(*this, schema)) {
         CString drop, create;
         drop.Format(" DROP TABLE IF EXISTS main.'%s'; ", name.GetString());
-        create.Format(" CREATE TABLE '%s' AS SELECT * FROM %s; ", name.GetString(),
-                      source.Qualified(name).GetString());
+        create.Format(" CREATE TABLE '%s' AS SELECT * FROM %s; ", name.GetString(), source.Qualified(name).GetString());
         copies.push_back(drop);
         copies.push_back(create);
     }
@@ -242,8 +238,8 @@ bool CQDB::ExportDB(const CString &path)
                 // callers' code page, so that its texts reach the file unchanged.
                 int nBytes = 0;
                 const void *definition = rs.GetValueBlob("sql", nBytes);
-                views.push_back(ViewInAttachedFile(CString(static_cast<const char *>(definition), nBytes),
-                                                   kExportAlias));
+                views.push_back(
+                    ViewInAttachedFile(CString(static_cast<const char *>(definition), nBytes), kExportAlias));
             }
         }
     }

@@ -21,10 +21,7 @@ CQDBStatement::CQDBStatement() : m_pDB(nullptr), m_pStmt(nullptr) {}
 
 CQDBStatement::CQDBStatement(sqlite3 *pDB, sqlite3_stmt *pStmt) : m_pDB(pDB), m_pStmt(pStmt) {}
 
-CQDBStatement::CQDBStatement(const CQDBStatement &src) : m_pDB(nullptr), m_pStmt(nullptr)
-{
-    CopyObject(src);
-}
+CQDBStatement::CQDBStatement(const CQDBStatement &src) : m_pDB(nullptr), m_pStmt(nullptr) { CopyObject(src); }
 
 CQDBStatement &CQDBStatement::operator=(const CQDBStatement &src)
 {
@@ -38,10 +35,7 @@ CQDBStatement &CQDBStatement::operator=(const CQDBStatement &src)
     return *this;
 }
 
-CQDBStatement::~CQDBStatement()
-{
-    sqlite3_finalize(m_pStmt);
-}
+CQDBStatement::~CQDBStatement() { sqlite3_finalize(m_pStmt); }
 
 void CQDBStatement::Bind(int nIndex, const CString &strValue)
 {
@@ -114,7 +108,7 @@ CQDBRecordSet CQDBStatement::ExecQuery()
         m_pStmt = nullptr;
         return CQDBRecordSet(pStmt, rc == SQLITE_DONE);
     }
-    Finalize();  // raises the step's failure code
+    Finalize();   // raises the step's failure code
     RaiseQDB(rc); // in case finalizing did not report it
 }
 

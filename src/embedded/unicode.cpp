@@ -100,18 +100,10 @@ unsigned short *CQDBUnicode::UTF8ToUnicode(const unsigned char *pszText)
             break; // cut short by the terminator
         unsigned code;
         switch (length) {
-        case 1:
-            code = s[0];
-            break;
-        case 2:
-            code = ((s[0] & 0x3Fu) << 6) | (s[1] & 0x3Fu);
-            break;
-        case 3:
-            code = ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
-            break;
-        default:
-            code = ((s[0] & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
-            break;
+        case 1: code = s[0]; break;
+        case 2: code = ((s[0] & 0x3Fu) << 6) | (s[1] & 0x3Fu); break;
+        case 3: code = ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu); break;
+        default: code = ((s[0] & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu); break;
         }
         if (code >= 0x10000 && code <= 0x10FFFF) {
             code -= 0x10000;

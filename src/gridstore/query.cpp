@@ -95,7 +95,8 @@ int CDBControl::select_callback(void *pCount, int nCols, char **ppValues, char *
 {
     if (pCount)
         ++*static_cast<int *>(pCount);
-    StoreRow(nCols, [ppValues](int col) { return ppValues[col]; }, [ppNames](int col) { return ppNames[col]; });
+    StoreRow(
+        nCols, [ppValues](int col) { return ppValues[col]; }, [ppNames](int col) { return ppNames[col]; });
     ++first_row;
     return 0;
 }
@@ -124,8 +125,8 @@ int CDBControl::GetDBDataAll(CDBControl *pTarget, CString strTable, long nOrder,
     return select_stmt(m_pDB, sql, pTarget);
 }
 
-int CDBControl::FindDBData(CString strTable, CString strField, CString strValue, long nOrder,
-                           CString strOrderField, int bPrefix)
+int CDBControl::FindDBData(CString strTable, CString strField, CString strValue, long nOrder, CString strOrderField,
+                           int bPrefix)
 {
     if (strOrderField.IsEmpty())
         strOrderField = strField;
@@ -161,8 +162,8 @@ int CDBControl::select_stmt_onedata(sqlite3 *pDB, const char *pszSql, CString st
     return SQLITE_OK;
 }
 
-CString CDBControl::GetDataOnFindDB(CString strTable, CString strKeyField, CString strKeyValue,
-                                    CString strWantedField, long nOrder, CString strOrderField)
+CString CDBControl::GetDataOnFindDB(CString strTable, CString strKeyField, CString strKeyValue, CString strWantedField,
+                                    long nOrder, CString strOrderField)
 {
     const CString sql = "select * from " + strTable + " where " + strKeyField + " = " + QuotedLiteral(strKeyValue) +
                         OrderClause(nOrder, strOrderField);

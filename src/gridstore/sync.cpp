@@ -6,8 +6,8 @@
 #include "qdb/host/messagebox.h"
 #include "qdb/host/spreadsheet.h"
 
-void CDBControl::SinkWithTavGrid(CGridCtrl *pGrid, CString strTable, long nRowOffset, long nColOffset,
-                                 int bExtraRow, int bLoad, long nOrder, CString strOrderField)
+void CDBControl::SinkWithTavGrid(CGridCtrl *pGrid, CString strTable, long nRowOffset, long nColOffset, int bExtraRow,
+                                 int bLoad, long nOrder, CString strOrderField)
 {
     const bool headerMode = nRowOffset < 0;
     const int firstRow = nRowOffset > 0 ? static_cast<int>(nRowOffset) : 0;

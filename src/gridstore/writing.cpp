@@ -72,8 +72,8 @@ int CDBControl::InsertDBData(CString strTable, const char *pszFormat, ...)
 
 int CDBControl::DeleteDBData(CString strTable, CString strKeyField, CString strKeyValue)
 {
-    return ExecShowingFailure(m_pDB, "delete from " + strTable + " where " + strKeyField + " = " +
-                                         QuotedLiteral(strKeyValue));
+    return ExecShowingFailure(m_pDB,
+                              "delete from " + strTable + " where " + strKeyField + " = " + QuotedLiteral(strKeyValue));
 }
 
 int CDBControl::ModifyData(CString strTable, CString strKeyField, CString strKeyValue, CStringArray &arValues)

@@ -214,11 +214,10 @@ CArchive &CArchive::operator>>(CString &str)
 #endif
     str.Empty();
     if (length > 0) {
-        const int needed = WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(length), nullptr, 0,
-                                               nullptr, nullptr);
+        const int needed =
+            WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(length), nullptr, 0, nullptr, nullptr);
         std::string bytes(static_cast<size_t>(needed), '\0');
-        WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(length), bytes.data(), needed, nullptr,
-                            nullptr);
+        WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(length), bytes.data(), needed, nullptr, nullptr);
         str = CString(std::move(bytes));
     }
     return *this;

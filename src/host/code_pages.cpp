@@ -45,14 +45,12 @@ const struct {
     const char *charset;
     UINT codePage;
 } kCharsets[] = {
-    {"UTF8", 65001},       {"EUCKR", 949},        {"CP949", 949},        {"UHC", 949},
-    {"SJIS", 932},         {"SHIFTJIS", 932},     {"CP932", 932},
-    {"GBK", 936},          {"GB2312", 936},       {"CP936", 936},        {"EUCCN", 936},
-    {"BIG5", 950},         {"CP950", 950},        {"ISO88591", 28591},   {"ISO88592", 28592},
-    {"ISO88595", 28595},   {"ISO88597", 28597},   {"ISO885915", 28605},  {"KOI8R", 20866},
-    {"CP1250", 1250},      {"CP1251", 1251},      {"CP1252", 1252},      {"CP1253", 1253},
-    {"CP1254", 1254},      {"CP1255", 1255},      {"CP1256", 1256},      {"CP1257", 1257},
-    {"CP1258", 1258},      {"TIS620", 874},
+    {"UTF8", 65001},     {"EUCKR", 949},      {"CP949", 949},       {"UHC", 949},        {"SJIS", 932},
+    {"SHIFTJIS", 932},   {"CP932", 932},      {"GBK", 936},         {"GB2312", 936},     {"CP936", 936},
+    {"EUCCN", 936},      {"BIG5", 950},       {"CP950", 950},       {"ISO88591", 28591}, {"ISO88592", 28592},
+    {"ISO88595", 28595}, {"ISO88597", 28597}, {"ISO885915", 28605}, {"KOI8R", 20866},    {"CP1250", 1250},
+    {"CP1251", 1251},    {"CP1252", 1252},    {"CP1253", 1253},     {"CP1254", 1254},    {"CP1255", 1255},
+    {"CP1256", 1256},    {"CP1257", 1257},    {"CP1258", 1258},     {"TIS620", 874},
 };
 
 std::string NormalisedCharset(const char *charset)
@@ -110,12 +108,9 @@ bool IsLeadByte(UINT codePage, BYTE byte)
     switch (codePage) {
     case 949:
     case 936:
-    case 950:
-        return byte >= 0x81 && byte <= 0xFE;
-    case 932:
-        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    default:
-        return false;
+    case 950: return byte >= 0x81 && byte <= 0xFE;
+    case 932: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    default: return false;
     }
 }
 

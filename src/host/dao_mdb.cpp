@@ -2,10 +2,7 @@
 
 namespace qdb::dao {
 
-short DaoTypeFromMdb(int mdbType)
-{
-    return static_cast<short>(mdbType == MDB_NUMERIC ? dbDecimal : mdbType);
-}
+short DaoTypeFromMdb(int mdbType) { return static_cast<short>(mdbType == MDB_NUMERIC ? dbDecimal : mdbType); }
 
 void ThrowDaoException(long lErrorCode, const CString &strDescription)
 {

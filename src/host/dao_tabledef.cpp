@@ -38,8 +38,7 @@ void CDaoTableDef::Open(LPCTSTR lpszName)
     MdbHandle *handle = m_pDatabase->m_pFile->handle.get();
     std::string name = qdb_host::AnsiToUtf8(strName);
     // libmdb matches table names without regard to letter case, as Jet does.
-    qdb::dao::MdbTableDefPtr table(
-        name.empty() ? nullptr : mdb_read_table_by_name(handle, name.data(), MDB_TABLE));
+    qdb::dao::MdbTableDefPtr table(name.empty() ? nullptr : mdb_read_table_by_name(handle, name.data(), MDB_TABLE));
     if (!table || !mdb_read_columns(table.get()))
         ThrowDaoException(DAOERR_OBJECT_NOT_FOUND, "Could not find the table '" + strName + "'.");
 

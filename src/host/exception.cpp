@@ -41,30 +41,22 @@ namespace {
 const char *ArchiveCauseText(int cause)
 {
     switch (cause) {
-    case CArchiveException::readOnly:
-        return "An attempt was made to write to an archive opened for loading.";
-    case CArchiveException::endOfFile:
-        return "An attempt was made to read past the end of the archive.";
-    case CArchiveException::writeOnly:
-        return "An attempt was made to read from an archive opened for storing.";
+    case CArchiveException::readOnly: return "An attempt was made to write to an archive opened for loading.";
+    case CArchiveException::endOfFile: return "An attempt was made to read past the end of the archive.";
+    case CArchiveException::writeOnly: return "An attempt was made to read from an archive opened for storing.";
     case CArchiveException::badIndex:
     case CArchiveException::badClass:
-    case CArchiveException::badSchema:
-        return "The archive holds data in an unexpected format.";
-    default:
-        return "An unexpected error occurred while using an archive.";
+    case CArchiveException::badSchema: return "The archive holds data in an unexpected format.";
+    default: return "An unexpected error occurred while using an archive.";
     }
 }
 
 const char *FileCauseText(int cause)
 {
     switch (cause) {
-    case CFileException::badSeek:
-        return "An attempt was made to move before the start of the file.";
-    case CFileException::endOfFile:
-        return "An attempt was made to read past the end of the file.";
-    default:
-        return "An unexpected error occurred while using a file.";
+    case CFileException::badSeek: return "An attempt was made to move before the start of the file.";
+    case CFileException::endOfFile: return "An attempt was made to read past the end of the file.";
+    default: return "An unexpected error occurred while using a file.";
     }
 }
 

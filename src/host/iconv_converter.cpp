@@ -23,14 +23,10 @@ struct CachedConverter {
 IconvDescriptor OpenFor(const CodePage &page, Direction direction)
 {
     switch (direction) {
-    case Direction::ToUtf16:
-        return IconvDescriptor(kUtf16, page.iconvName);
-    case Direction::FromUtf16:
-        return IconvDescriptor(page.iconvName, kUtf16);
-    case Direction::ToUtf8:
-        return IconvDescriptor("UTF-8", page.iconvName);
-    case Direction::FromUtf8:
-        break;
+    case Direction::ToUtf16: return IconvDescriptor(kUtf16, page.iconvName);
+    case Direction::FromUtf16: return IconvDescriptor(page.iconvName, kUtf16);
+    case Direction::ToUtf8: return IconvDescriptor("UTF-8", page.iconvName);
+    case Direction::FromUtf8: break;
     }
     return IconvDescriptor(page.iconvName, "UTF-8");
 }
@@ -68,12 +64,9 @@ IconvOutcome IconvStep(iconv_t descriptor, const char **in, size_t *inLeft, char
     if (iconv(descriptor, const_cast<char **>(in), inLeft, out, outLeft) != static_cast<size_t>(-1))
         return IconvOutcome::Complete;
     switch (errno) {
-    case E2BIG:
-        return IconvOutcome::OutputFull;
-    case EINVAL:
-        return IconvOutcome::IncompleteInput;
-    default:
-        return IconvOutcome::IllegalSequence;
+    case E2BIG: return IconvOutcome::OutputFull;
+    case EINVAL: return IconvOutcome::IncompleteInput;
+    default: return IconvOutcome::IllegalSequence;
     }
 }
 

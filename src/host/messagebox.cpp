@@ -15,10 +15,8 @@ AFX_MESSAGEBOX_HANDLER g_handler = WriteToStandardError;
 const char *FrameworkPrompt(UINT promptId)
 {
     switch (promptId) {
-    case AFX_IDP_NO_ERROR_AVAILABLE:
-        return "No error message is available.";
-    default:
-        return "";
+    case AFX_IDP_NO_ERROR_AVAILABLE: return "No error message is available.";
+    default: return "";
     }
 }
 

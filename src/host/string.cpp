@@ -207,7 +207,10 @@ void CString::TrimRight(char chTarget)
     m_str.resize(last == std::string::npos ? 0 : last + 1);
 }
 
-void CString::TrimLeft(const char *pszTargets) { m_str.erase(0, m_str.find_first_not_of(pszTargets ? pszTargets : "")); }
+void CString::TrimLeft(const char *pszTargets)
+{
+    m_str.erase(0, m_str.find_first_not_of(pszTargets ? pszTargets : ""));
+}
 
 void CString::TrimRight(const char *pszTargets)
 {

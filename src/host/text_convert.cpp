@@ -57,8 +57,9 @@ bool DoubleByteConvert(const CodePage &page, Toward toward, const char *data, si
     if (descriptor == nullptr)
         return false;
     if (toward == Toward::Utf8) {
-        ConvertAll(descriptor, data, length, out,
-                   [](const char *, size_t) { return Replacement{1, kUtf8Replacement, 3}; });
+        ConvertAll(descriptor, data, length, out, [](const char *, size_t) {
+            return Replacement{1, kUtf8Replacement, 3};
+        });
         return true;
     }
     // Whatever iconv refuses, an ill-formed subpart or a character the page
@@ -79,12 +80,10 @@ bool DoubleByteConvert(const CodePage &page, Toward toward, const char *data, si
 bool PassesUnchanged(const CodePage &page, Toward toward, const char *data, size_t length)
 {
     switch (page.kind) {
-    case PageKind::Utf8:
-        return ValidUtf8PrefixLength(data, length) == length;
+    case PageKind::Utf8: return ValidUtf8PrefixLength(data, length) == length;
     case PageKind::DoubleByte:
         return AsciiPrefixLength(data, length) == length && DoubleByteDescriptor(page, toward) != nullptr;
-    case PageKind::SingleByte:
-        break;
+    case PageKind::SingleByte: break;
     }
     return false;
 }
@@ -159,6 +158,9 @@ std::string AnsiToUtf8(const char *text)
     return out;
 }
 
-std::string Utf8ToAnsi(const char *text) { return text != nullptr ? Utf8ToAnsi(text, std::strlen(text)) : std::string(); }
+std::string Utf8ToAnsi(const char *text)
+{
+    return text != nullptr ? Utf8ToAnsi(text, std::strlen(text)) : std::string();
+}
 
 } // namespace qdb_host

@@ -27,14 +27,11 @@ size_t UnitsOfCharacter(const WCHAR *unit, size_t left)
 
 } // namespace
 
-bool MultiByteToUtf16(const CodePage &page, const char *data, size_t length, std::vector<WCHAR> &out,
-                      bool &replaced)
+bool MultiByteToUtf16(const CodePage &page, const char *data, size_t length, std::vector<WCHAR> &out, bool &replaced)
 {
     replaced = false;
     switch (page.kind) {
-    case PageKind::Utf8:
-        replaced = !Utf8ToUtf16(data, length, out);
-        return true;
+    case PageKind::Utf8: replaced = !Utf8ToUtf16(data, length, out); return true;
     case PageKind::SingleByte: {
         const SingleBytePage *tables = SingleBytePageFor(page);
         if (tables == nullptr)
@@ -47,8 +44,7 @@ bool MultiByteToUtf16(const CodePage &page, const char *data, size_t length, std
         }
         return true;
     }
-    case PageKind::DoubleByte:
-        break;
+    case PageKind::DoubleByte: break;
     }
     const iconv_t descriptor = CachedDescriptor(page, Direction::ToUtf16);
     if (descriptor == nullptr)
@@ -60,8 +56,8 @@ bool MultiByteToUtf16(const CodePage &page, const char *data, size_t length, std
     return true;
 }
 
-bool Utf16ToMultiByte(const CodePage &page, const WCHAR *data, size_t length, const char *defaultChar,
-                      std::string &out, bool &replaced)
+bool Utf16ToMultiByte(const CodePage &page, const WCHAR *data, size_t length, const char *defaultChar, std::string &out,
+                      bool &replaced)
 {
     replaced = false;
     if (page.kind == PageKind::Utf8) {

@@ -13,13 +13,12 @@
 // when iconv does not know the page.
 namespace qdb_host {
 
-bool MultiByteToUtf16(const CodePage &page, const char *data, size_t length, std::vector<WCHAR> &out,
-                      bool &replaced);
+bool MultiByteToUtf16(const CodePage &page, const char *data, size_t length, std::vector<WCHAR> &out, bool &replaced);
 
 // defaultChar: the caller's default character (its first character, one or
 // two bytes), or nullptr for the page's own, '?'. A UTF-8 page has no default
 // character: a lone surrogate becomes U+FFFD.
-bool Utf16ToMultiByte(const CodePage &page, const WCHAR *data, size_t length, const char *defaultChar,
-                      std::string &out, bool &replaced);
+bool Utf16ToMultiByte(const CodePage &page, const WCHAR *data, size_t length, const char *defaultChar, std::string &out,
+                      bool &replaced);
 
 } // namespace qdb_host

@@ -39,7 +39,6 @@ bool Utf16ToUtf8(const WCHAR *data, size_t length, std::string &out);
 inline bool IsHighSurrogate(WCHAR unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 inline bool IsLowSurrogate(WCHAR unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-
 // The bounds of the second byte depend on the first: they exclude overlong
 // forms, surrogates (ED A0..BF) and values above U+10FFFF (F4 90..).
 inline void SecondByteBounds(unsigned char lead, unsigned char &low, unsigned char &high)

@@ -47,8 +47,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
     const qdb_host::CodePage *page = qdb_host::FindCodePage(codePage);
     if (page == nullptr)
         return 0;
-    const size_t length =
-        multiByteLength == -1 ? std::strlen(multiByte) + 1 : static_cast<size_t>(multiByteLength);
+    const size_t length = multiByteLength == -1 ? std::strlen(multiByte) + 1 : static_cast<size_t>(multiByteLength);
     thread_local std::vector<WCHAR> converted;
     bool replaced = false;
     if (!qdb_host::MultiByteToUtf16(*page, multiByte, length, converted, replaced))

@@ -37,8 +37,7 @@ void FreeHandle(SQLSMALLINT type, void *&handle)
 } // namespace
 
 CDBConn::CDBConn()
-    : m_hEnv(nullptr), m_hConnection(nullptr), m_szDSN(nullptr), m_szUID(nullptr), m_szPWD(nullptr),
-      m_nConnTimeout(0)
+    : m_hEnv(nullptr), m_hConnection(nullptr), m_szDSN(nullptr), m_szUID(nullptr), m_szPWD(nullptr), m_nConnTimeout(0)
 {
 }
 
@@ -68,15 +67,15 @@ int CDBConn::Connect()
     // Each handle goes to its member at once, so Disconnect frees whatever was allocated.
     const bool prepared =
         Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_hEnv)) &&
-        Succeeded(SQLSetEnvAttr(m_hEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
-                                SQL_IS_INTEGER)) &&
+        Succeeded(
+            SQLSetEnvAttr(m_hEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), SQL_IS_INTEGER)) &&
         Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, m_hEnv, &m_hConnection)) &&
         Succeeded(SQLSetConnectAttr(m_hConnection, SQL_ATTR_CONNECTION_TIMEOUT,
                                     reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(m_nConnTimeout)), 4));
     if (prepared) {
-        const SQLRETURN rc = SQLConnect(m_hConnection, reinterpret_cast<SQLCHAR *>(m_szDSN), SQL_NTS,
-                                        reinterpret_cast<SQLCHAR *>(m_szUID), SQL_NTS,
-                                        reinterpret_cast<SQLCHAR *>(m_szPWD), SQL_NTS);
+        const SQLRETURN rc =
+            SQLConnect(m_hConnection, reinterpret_cast<SQLCHAR *>(m_szDSN), SQL_NTS,
+                       reinterpret_cast<SQLCHAR *>(m_szUID), SQL_NTS, reinterpret_cast<SQLCHAR *>(m_szPWD), SQL_NTS);
         if (Succeeded(rc))
             return TRUE;
         ErrorMessageBox();

@@ -63,8 +63,7 @@ int CDBRs::WriteBinary(const char *szSQL, void *pData, long nLength)
     SQLLEN indicator = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(nLength));
     // The parameter's value pointer is only the token SQLParamData hands back.
     if (!Succeeded(SQLBindParameter(m_hStmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
-                                    static_cast<SQLULEN>(nLength), 0, reinterpret_cast<SQLPOINTER>(1), 0,
-                                    &indicator)))
+                                    static_cast<SQLULEN>(nLength), 0, reinterpret_cast<SQLPOINTER>(1), 0, &indicator)))
         return FALSE;
     const SQLRETURN executed = SQLExecDirect(m_hStmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(szSQL)), SQL_NTS);
     if (executed != SQL_NEED_DATA && !Succeeded(executed))
@@ -79,8 +78,8 @@ int CDBRs::WriteBinary(const char *szSQL, void *pData, long nLength)
 
 int CDBRs::GetErrorString(CString &strError)
 {
-    qdb_odbc::ComposeErrorText(m_pConn ? m_pConn->m_hEnv : nullptr, m_pConn ? m_pConn->m_hConnection : nullptr,
-                               m_hStmt, strError);
+    qdb_odbc::ComposeErrorText(m_pConn ? m_pConn->m_hEnv : nullptr, m_pConn ? m_pConn->m_hConnection : nullptr, m_hStmt,
+                               strError);
     return TRUE;
 }
 

@@ -19,7 +19,8 @@ SQLRETURN GetData(SQLHSTMT statement, int column, SQLSMALLINT type, void *target
 // read: drivers differ in what they write for NULL (the SQLite driver writes
 // 0), and a NULL must leave the caller's variable as it was. SQL_NO_DATA (the
 // column was read already) passes the success test but reads nothing either.
-template <typename Read, typename Target> int ReadNumber(SQLHSTMT statement, int column, SQLSMALLINT type, Target &target)
+template <typename Read, typename Target>
+int ReadNumber(SQLHSTMT statement, int column, SQLSMALLINT type, Target &target)
 {
     Read value{};
     SQLLEN indicator = 0;
@@ -61,8 +62,8 @@ int CDBRs::GetValue(int nCol, CTime &tValue)
     SQL_TIMESTAMP_STRUCT timestamp;
     const bool read = ReadTimestamp(m_hStmt, nCol, timestamp);
     if (read && timestamp.year > 0)
-        tValue = CTime(timestamp.year, timestamp.month, timestamp.day, timestamp.hour, timestamp.minute,
-                       timestamp.second);
+        tValue =
+            CTime(timestamp.year, timestamp.month, timestamp.day, timestamp.hour, timestamp.minute, timestamp.second);
     else
         tValue = CTime();
     return read;

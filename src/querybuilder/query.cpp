@@ -6,10 +6,7 @@
 namespace {
 
 // Every misuse of the builder is reported alike: code -1, no message.
-[[noreturn]] void RaiseMisuse()
-{
-    qdb_embedded::RaiseQDB(-1);
-}
+[[noreturn]] void RaiseMisuse() { qdb_embedded::RaiseQDB(-1); }
 
 bool IsOneOfNoCase(const CString &word, const char *const *list)
 {
@@ -25,8 +22,7 @@ const char *const kLinkWords[] = {"AND", "OR", "NOT", nullptr};
 
 // One piece per field, in field order, joined by ","; "" without fields.
 // Names are never empty (AddField refuses them), so no list is ever cut short.
-template <class AppendPiece>
-CString JoinFields(const CMapStringToString &fields, AppendPiece appendPiece)
+template <class AppendPiece> CString JoinFields(const CMapStringToString &fields, AppendPiece appendPiece)
 {
     CString list, name, value;
     for (POSITION pos = fields.GetStartPosition(); pos;) {
@@ -61,10 +57,7 @@ void CQDBQuery::AddField(CString name, CString value)
     m_mapFields[name] = value;
 }
 
-void CQDBQuery::SetFields(const CStringArray &names)
-{
-    SetFields(names, CStringArray());
-}
+void CQDBQuery::SetFields(const CStringArray &names) { SetFields(names, CStringArray()); }
 
 void CQDBQuery::SetFields(const CStringArray &names, const CStringArray &values)
 {
@@ -134,15 +127,9 @@ CString CQDBQuery::GetSQL(unsigned int nKind) const
         sql.Format(" INSERT INTO [%s](%s) VALUES(%s) ", table, MakeFieldString(true).GetString(),
                    MakeFieldString(false).GetString());
         break;
-    case 1:
-        sql.Format(" UPDATE [%s] SET %s ", table, MakeFieldEqualString().GetString());
-        break;
-    case 2:
-        sql.Format(" DELETE %s FROM [%s] ", MakeFieldString(true).GetString(), table);
-        break;
-    default:
-        sql.Format(" SELECT %s FROM [%s] ", MakeFieldString(true).GetString(), table);
-        break;
+    case 1: sql.Format(" UPDATE [%s] SET %s ", table, MakeFieldEqualString().GetString()); break;
+    case 2: sql.Format(" DELETE %s FROM [%s] ", MakeFieldString(true).GetString(), table); break;
+    default: sql.Format(" SELECT %s FROM [%s] ", MakeFieldString(true).GetString(), table); break;
     }
     return sql;
 }

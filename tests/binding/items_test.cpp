@@ -114,25 +114,24 @@ TEST_P(WalkOrderTest, FollowsTheFrameworkBuckets)
     EXPECT_EQ(GetParam().walk, table.WalkOrder());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Registry, WalkOrderTest,
-    ::testing::Values(
-        // X, Y, Z in buckets 3, 4, 5; AB (h 2211) in bucket 1; A (65) in bucket 14.
-        WalkCase{"buckets", {"A", "X", "Y", "Z", "AB"}, "AB,X,Y,Z,A"},
-        WalkCase{"lower case hashes as upper case", {"z", "y", "x"}, "X,Y,Z"},
-        // Q (81) and B (66) share bucket 13: the newer one comes first.
-        WalkCase{"newest first in a bucket", {"B", "Q"}, "Q,B"},
-        WalkCase{"registered again keeps its place", {"B", "Q", "B"}, "Q,B"},
-        // Bytes above 0x7F count as negative: C7 D1 lands in bucket 11 (as
-        // unsigned bytes it would be 10), between N (10) and O (11).
-        WalkCase{"high bytes are signed", {"O", "N", "\xC7\xD1"}, "N,\xC7\xD1,O"}),
-    [](const ::testing::TestParamInfo<WalkCase> &info) {
-        std::string name = info.param.title;
-        for (char &c : name)
-            if (!isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Registry, WalkOrderTest,
+                         ::testing::Values(
+                             // X, Y, Z in buckets 3, 4, 5; AB (h 2211) in bucket 1; A (65) in bucket 14.
+                             WalkCase{"buckets", {"A", "X", "Y", "Z", "AB"}, "AB,X,Y,Z,A"},
+                             WalkCase{"lower case hashes as upper case", {"z", "y", "x"}, "X,Y,Z"},
+                             // Q (81) and B (66) share bucket 13: the newer one comes first.
+                             WalkCase{"newest first in a bucket", {"B", "Q"}, "Q,B"},
+                             WalkCase{"registered again keeps its place", {"B", "Q", "B"}, "Q,B"},
+                             // Bytes above 0x7F count as negative: C7 D1 lands in bucket 11 (as
+                             // unsigned bytes it would be 10), between N (10) and O (11).
+                             WalkCase{"high bytes are signed", {"O", "N", "\xC7\xD1"}, "N,\xC7\xD1,O"}),
+                         [](const ::testing::TestParamInfo<WalkCase> &info) {
+                             std::string name = info.param.title;
+                             for (char &c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 TEST_F(ItemsTest, ClearAllDataItemsResetsEveryTypeAndLeavesObjects)
 {
@@ -191,14 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FieldCase{VT_I2, "-12", "-12"}, FieldCase{VT_I2, "70000", "4464"},
                       FieldCase{VT_I4, "-123456", "-123456"}, FieldCase{VT_I4, "3000000000", "2147483647"},
                       FieldCase{VT_R4, "1.5", "1.500000"}, FieldCase{VT_R8, "2.5", "2.500000"},
-                      FieldCase{VT_R8, "1e10", "10000000000.000000"},
-                      FieldCase{VT_BSTR, "O'Brien", "O'Brien"}, FieldCase{VT_BOOL, "2", "1"},
-                      FieldCase{VT_BOOL, "0", "0"}, FieldCase{VT_I1, "-129", "127"}, FieldCase{VT_UI1, "300", "44"},
-                      FieldCase{VT_UI2, "65536", "0"}, FieldCase{VT_UI4, "-1", "4294967295"},
-                      FieldCase{VT_UI4, "5000000000", "4294967295"},
-                      FieldCase{VT_I8, "-9000000000", "-9000000000"},
-                      FieldCase{VT_UI8, "-1", "18446744073709551615"}, FieldCase{VT_INT, "abc", "0"},
-                      FieldCase{VT_INT, "  42xyz", "42"}, FieldCase{VT_UINT, "4294967295", "4294967295"}));
+                      FieldCase{VT_R8, "1e10", "10000000000.000000"}, FieldCase{VT_BSTR, "O'Brien", "O'Brien"},
+                      FieldCase{VT_BOOL, "2", "1"}, FieldCase{VT_BOOL, "0", "0"}, FieldCase{VT_I1, "-129", "127"},
+                      FieldCase{VT_UI1, "300", "44"}, FieldCase{VT_UI2, "65536", "0"},
+                      FieldCase{VT_UI4, "-1", "4294967295"}, FieldCase{VT_UI4, "5000000000", "4294967295"},
+                      FieldCase{VT_I8, "-9000000000", "-9000000000"}, FieldCase{VT_UI8, "-1", "18446744073709551615"},
+                      FieldCase{VT_INT, "abc", "0"}, FieldCase{VT_INT, "  42xyz", "42"},
+                      FieldCase{VT_UINT, "4294967295", "4294967295"}));
 
 TEST(FieldTest, NullVariablesAndUnknownTypesAreLeftAlone)
 {

@@ -229,8 +229,7 @@ TEST_F(NavigationTest, FieldValuesOfTheRecordAtTheCursor)
 TEST_F(NavigationTest, TheConnectionClosesAfterAWalkButNotUnderTheCallersStatements)
 {
     ASSERT_TRUE(table.Query());
-    while (table.MoveNext()) {
-    }
+    while (table.MoveNext()) {}
     EXPECT_TRUE(table.CompactDB()) << "nothing of the walk keeps the file busy";
     {
         CQDBRecordSet rs = table.GetQDB()->ExecQuery(" SELECT * FROM T; ");

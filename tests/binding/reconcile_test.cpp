@@ -109,7 +109,7 @@ TEST_F(ReconcileTest, QueryAfterARebuildLoadsTheKeptRecord)
 // connection with nothing pending.
 struct FailureCase {
     const char *title;
-    const char *stored; // T's columns and rows
+    const char *stored;  // T's columns and rows
     const char *blocker; // run on a second connection, held during the rebuild
 };
 

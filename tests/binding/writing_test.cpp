@@ -35,10 +35,10 @@ const std::vector<std::string> kFilledForm = {
 // The filled record with an empty text, an empty blob and an object that
 // writes nothing: the text stays an empty text, the others NULL, and every
 // value after them still lands in its own column.
-const std::vector<std::string> kEmptiesForm = {
-    "FLAG integer 1", "CH integer -5", "SH integer -300", "INN integer -70000", "LO integer 123456",
-    "BIG integer -9000000000123", "FL real 1.5", "DB real 0.1", "TEXT text ''", "NOTE text ''", "SHAPE null NULL",
-    "BLOB null NULL"};
+const std::vector<std::string> kEmptiesForm = {"FLAG integer 1",     "CH integer -5",     "SH integer -300",
+                                               "INN integer -70000", "LO integer 123456", "BIG integer -9000000000123",
+                                               "FL real 1.5",        "DB real 0.1",       "TEXT text ''",
+                                               "NOTE text ''",       "SHAPE null NULL",   "BLOB null NULL"};
 
 class WritingTest : public ::testing::Test {
 protected:
@@ -389,10 +389,9 @@ TEST_P(RefusedCommitTest, WritesNothing)
     EXPECT_EQ("1", raw->Value("SELECT COUNT(*) FROM T"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Writing, RefusedCommitTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return std::string(info.param ? "FullAdd" : "Update");
-                         });
+INSTANTIATE_TEST_SUITE_P(Writing, RefusedCommitTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &info) {
+    return std::string(info.param ? "FullAdd" : "Update");
+});
 
 TEST_F(WritingTest, AFullAddFailingAfterItsInsertLeavesNoPartialRecord)
 {

@@ -19,8 +19,7 @@ using Statements = std::vector<std::string>;
 
 // The test's table on one server, binders connecting to it as "Admin" with
 // the test servers' password, and the trace of their batches.
-template <class TestBase>
-class BinderFixture : public TestBase {
+template <class TestBase> class BinderFixture : public TestBase {
 protected:
     // Skips (or fails) the test when the server is missing.
     void OpenTable(const qdbtest::BinderServerCase &server)
@@ -38,8 +37,8 @@ protected:
     std::unique_ptr<CDBBind> MakeBinder(int autoIncrease = 0, const char *key = "E")
     {
         qdbtest::MessageBoxRecorder boxes;
-        auto binder = std::make_unique<CDBBind>(m_table->dsn().c_str(), "Table1", m_table->jetFile().c_str(), key,
-                                                autoIncrease);
+        auto binder =
+            std::make_unique<CDBBind>(m_table->dsn().c_str(), "Table1", m_table->jetFile().c_str(), key, autoIncrease);
         EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
         return binder;
     }
@@ -52,7 +51,10 @@ protected:
         return m_trace.Statements();
     }
 
-    double Number(const std::string &column, long key) { return std::strtod(m_table->Value(column, key).c_str(), nullptr); }
+    double Number(const std::string &column, long key)
+    {
+        return std::strtod(m_table->Value(column, key).c_str(), nullptr);
+    }
 
     std::vector<long> HeldBack(CDBBind &binder)
     {
@@ -172,9 +174,9 @@ TEST_P(BinderOnServer, GeneratedKeysCountRowsAddedInTheSameBatch)
     KeyedElements elements;
     for (unsigned long id = 1; id <= 3; ++id)
         elements.Add(*binder, id, "7", "k" + std::to_string(id));
-    EXPECT_EQ(Batch(*binder), (Statements{"INSERT INTO TABLE1 (E,A) VALUES (0,'k1')",
-                                          "INSERT INTO TABLE1 (E,A) VALUES (1,'k2')",
-                                          "INSERT INTO TABLE1 (E,A) VALUES (2,'k3')"}));
+    EXPECT_EQ(Batch(*binder),
+              (Statements{"INSERT INTO TABLE1 (E,A) VALUES (0,'k1')", "INSERT INTO TABLE1 (E,A) VALUES (1,'k2')",
+                          "INSERT INTO TABLE1 (E,A) VALUES (2,'k3')"}));
     EXPECT_EQ(m_table->Keys(), (std::vector<long>{0, 1, 2}));
 
     m_table->Insert("E, A", "41, 'theirs'");
@@ -379,12 +381,11 @@ TEST_F(BinderOnSqlite, KeyAndDuplicateQueriesHaveTheirExactTextAndPlace)
 
     const long offset = m_table->SentOffset();
     EXPECT_TRUE(binder->ExecuteSQL());
-    EXPECT_EQ(m_table->SentSince(offset), (Statements{"Select Max(E) + 1 from TABLE1 ",
-                                                      "Select Count(*) from  TABLE1 Where A = 'Kim' and F = 2.500000 ",
-                                                      "DELETE FROM TABLE1  WHERE E = 100",
-                                                      "Select Max(E) + 1 from TABLE1 ",
-                                                      "Select Count(*) from  TABLE1 ",
-                                                      "INSERT INTO TABLE1 (E) VALUES (102)"}));
+    EXPECT_EQ(
+        m_table->SentSince(offset),
+        (Statements{"Select Max(E) + 1 from TABLE1 ", "Select Count(*) from  TABLE1 Where A = 'Kim' and F = 2.500000 ",
+                    "DELETE FROM TABLE1  WHERE E = 100", "Select Max(E) + 1 from TABLE1 ",
+                    "Select Count(*) from  TABLE1 ", "INSERT INTO TABLE1 (E) VALUES (102)"}));
     EXPECT_EQ(binder->GetEleStatus(1), ADD);
     EXPECT_EQ(binder->GetEleStatus(4), ORIGINAL);
     EXPECT_EQ(m_table->Keys(), (std::vector<long>{101, 102}));

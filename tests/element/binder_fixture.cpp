@@ -180,8 +180,7 @@ std::vector<long> BinderTable::Keys()
 
 void BinderTable::Insert(const std::string &columns, const std::string &values)
 {
-    EXPECT_TRUE(m_raw->Exec("INSERT INTO " + m_table + " (" + columns + ") VALUES (" + values + ")"))
-        << m_raw->error();
+    EXPECT_TRUE(m_raw->Exec("INSERT INTO " + m_table + " (" + columns + ") VALUES (" + values + ")")) << m_raw->error();
 }
 
 } // namespace qdbtest

@@ -58,9 +58,8 @@ TEST_P(DaoOnEachFormat, Table1ListsEveryFieldWithItsDaoTypeAndOrdinal)
         const char *name;
         short type;
     };
-    const Expected expected[] = {{"A", dbText},    {"B", dbText},   {"C", dbByte},
-                                 {"D", dbInteger}, {"E", dbLong},   {"F", dbDouble},
-                                 {"G", dbDate},    {"H", dbCurrency}, {"I", dbBoolean}};
+    const Expected expected[] = {{"A", dbText},   {"B", dbText}, {"C", dbByte},     {"D", dbInteger}, {"E", dbLong},
+                                 {"F", dbDouble}, {"G", dbDate}, {"H", dbCurrency}, {"I", dbBoolean}};
     // The name is matched without regard to letter case.
     std::vector<CDaoFieldInfo> fields = AllFields(m_path, "TABLE1");
     ASSERT_EQ(fields.size(), std::size(expected));

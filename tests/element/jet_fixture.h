@@ -26,8 +26,8 @@ inline std::string CopyJetFixture(const std::string &name, const TempDir &folder
 } // namespace qdbtest
 
 // Skips (or fails, when servers and fixtures are required) a test that needs the Jet files.
-#define QDB_REQUIRE_JET_FIXTURES()                                                                                 \
-    do {                                                                                                           \
-        if (::qdbtest::JetFixturesDir().empty())                                                                   \
-            QDB_SKIP_OR_FAIL("the Jet fixtures are missing: " + ::qdbtest::FixturesDir() + "/jet");               \
+#define QDB_REQUIRE_JET_FIXTURES()                                                                                     \
+    do {                                                                                                               \
+        if (::qdbtest::JetFixturesDir().empty())                                                                       \
+            QDB_SKIP_OR_FAIL("the Jet fixtures are missing: " + ::qdbtest::FixturesDir() + "/jet");                    \
     } while (0)

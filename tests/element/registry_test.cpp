@@ -64,8 +64,8 @@ TEST_F(OfflineBinder, LimitAcceptsItsOwnValueAndAnIdAboveDropsEveryElement)
         unsigned long limit;
         int accepted;
     };
-    for (LimitCase c : {LimitCase{0, FALSE}, LimitCase{10000000, FALSE}, LimitCase{9999999, TRUE},
-                        LimitCase{1, TRUE}}) {
+    for (LimitCase c :
+         {LimitCase{0, FALSE}, LimitCase{10000000, FALSE}, LimitCase{9999999, TRUE}, LimitCase{1, TRUE}}) {
         SCOPED_TRACE(c.limit);
         EXPECT_EQ(binder->SetLimitProcRowCount(c.limit), c.accepted);
     }
@@ -232,8 +232,7 @@ TEST_F(OfflineBinder, ColumnsAreListedUpperCasedAndWideTablesComplete)
     auto wide = MakeBinder("Table2", "column1");
     ASSERT_TRUE(wide->SetRegistElementInfo(1, "column89", &last, MODIFIED));
     ASSERT_TRUE(wide->SetRegistElementInfo(1, "COLUMN1", &a, MODIFIED));
-    EXPECT_EQ(FailingBatch(*wide),
-              std::vector<std::string>{"UPDATE TABLE2 SET COLUMN89 = '89th' WHERE COLUMN1 = '5'"});
+    EXPECT_EQ(FailingBatch(*wide), std::vector<std::string>{"UPDATE TABLE2 SET COLUMN89 = '89th' WHERE COLUMN1 = '5'"});
 }
 
 TEST_F(OfflineBinder, FailedConnectionIsShownOnceAndFailsOnlyPendingBatches)

@@ -55,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{dbBoolean, "0", "'0'"}, RenderCase{dbBoolean, "true", "'0'"}, RenderCase{dbBoolean, "", "'0'"},
         RenderCase{dbBoolean, "nan", "'0'"},
         // Text, Date, Memo and GUID: a standard literal.
-        RenderCase{dbText, "O'Brien", "'O''Brien'"}, RenderCase{dbText, "", "''"},
-        RenderCase{dbText, "''", "''''''"}, RenderCase{dbText, "C:\\dir", "'C:\\dir'"},
-        RenderCase{dbDate, "2010-12-29", "'2010-12-29'"}, RenderCase{dbMemo, "a'b", "'a''b'"},
+        RenderCase{dbText, "O'Brien", "'O''Brien'"}, RenderCase{dbText, "", "''"}, RenderCase{dbText, "''", "''''''"},
+        RenderCase{dbText, "C:\\dir", "'C:\\dir'"}, RenderCase{dbDate, "2010-12-29", "'2010-12-29'"},
+        RenderCase{dbMemo, "a'b", "'a''b'"},
         RenderCase{dbGUID, "{00000000-0000-0000-0000-000000000000}", "'{00000000-0000-0000-0000-000000000000}'"},
         // Binary values and unknown codes cannot be written from a text.
         RenderCase{dbBinary, "00ff", nullptr}, RenderCase{dbLongBinary, "x", nullptr},

@@ -49,8 +49,7 @@ private:
 
 // Runs op and reports whether it raised a CQDBException with this code and,
 // when message is given, this construction message. The exception is released.
-template <class Operation>
-::testing::AssertionResult Raises(Operation &&op, int code, const char *message = nullptr)
+template <class Operation>::testing::AssertionResult Raises(Operation &&op, int code, const char *message = nullptr)
 {
     try {
         op();

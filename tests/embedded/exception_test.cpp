@@ -152,18 +152,46 @@ TEST_P(MessageCut, KeepsWholeCharactersAndTheTerminator)
 }
 
 // In 949, "AB" then 한 (C7 D1), 글 (B1 DB), "C"; 똠 (8C 63) has an ASCII trail byte.
-INSTANTIATE_TEST_SUITE_P(
-    CodePages, MessageCut,
-    ::testing::Values(CutCase{949, "AB\xC7\xD1\xB1\xDB" "C", 1, ""},
-                      CutCase{949, "AB\xC7\xD1\xB1\xDB" "C", 3, "AB"},
-                      CutCase{949, "AB\xC7\xD1\xB1\xDB" "C", 4, "AB"},
-                      CutCase{949, "AB\xC7\xD1\xB1\xDB" "C", 5, "AB\xC7\xD1"},
-                      CutCase{949, "AB\xC7\xD1\xB1\xDB" "C", 6, "AB\xC7\xD1"},
-                      CutCase{949, "AB\xC7\xD1\xB1\xDB" "C", 8, "AB\xC7\xD1\xB1\xDB" "C"},
-                      CutCase{949, "A\x8C\x63\x8C\x63", 5, "A\x8C\x63"},
-                      CutCase{1252, "\x80\xE9" "ab", 3, "\x80\xE9"},
-                      CutCase{65001, "a\xED\x95\x9C" "b", 4, "a"},
-                      CutCase{65001, "a\xED\x95\x9C" "b", 5, "a\xED\x95\x9C"}));
+INSTANTIATE_TEST_SUITE_P(CodePages, MessageCut,
+                         ::testing::Values(CutCase{949,
+                                                   "AB\xC7\xD1\xB1\xDB"
+                                                   "C",
+                                                   1, ""},
+                                           CutCase{949,
+                                                   "AB\xC7\xD1\xB1\xDB"
+                                                   "C",
+                                                   3, "AB"},
+                                           CutCase{949,
+                                                   "AB\xC7\xD1\xB1\xDB"
+                                                   "C",
+                                                   4, "AB"},
+                                           CutCase{949,
+                                                   "AB\xC7\xD1\xB1\xDB"
+                                                   "C",
+                                                   5, "AB\xC7\xD1"},
+                                           CutCase{949,
+                                                   "AB\xC7\xD1\xB1\xDB"
+                                                   "C",
+                                                   6, "AB\xC7\xD1"},
+                                           CutCase{949,
+                                                   "AB\xC7\xD1\xB1\xDB"
+                                                   "C",
+                                                   8,
+                                                   "AB\xC7\xD1\xB1\xDB"
+                                                   "C"},
+                                           CutCase{949, "A\x8C\x63\x8C\x63", 5, "A\x8C\x63"},
+                                           CutCase{1252,
+                                                   "\x80\xE9"
+                                                   "ab",
+                                                   3, "\x80\xE9"},
+                                           CutCase{65001,
+                                                   "a\xED\x95\x9C"
+                                                   "b",
+                                                   4, "a"},
+                                           CutCase{65001,
+                                                   "a\xED\x95\x9C"
+                                                   "b",
+                                                   5, "a\xED\x95\x9C"}));
 
 TEST(QDBException, TableTextIsCutToo)
 {

@@ -289,8 +289,7 @@ TEST_F(RecordSet, FailedStepEndsTheCursorWithTheEnginesCode)
 {
     // Row 2 overflows an integer, which fails that step (rows come in rowid
     // order; sorting would compute them all in the first step).
-    CQDBRecordSet rs =
-        m_db.ExecQuery("SELECT CASE WHEN id = 2 THEN abs(-9223372036854775807 - 1) ELSE id END FROM t");
+    CQDBRecordSet rs = m_db.ExecQuery("SELECT CASE WHEN id = 2 THEN abs(-9223372036854775807 - 1) ELSE id END FROM t");
     ASSERT_TRUE(rs.Fetch());
     EXPECT_TRUE(Raises([&] { rs.Fetch(); }, 1, ""));
     EXPECT_TRUE(rs.IsEOF());

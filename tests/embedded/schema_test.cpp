@@ -140,10 +140,8 @@ TEST_F(SchemaTest, NamesAndTypesAreCutFromTheCreateText)
         {"Id INTEGER PRIMARY KEY AUTOINCREMENT,   Value   REAL  NOT NULL  ",
          {{"Id", "INTEGER PRIMARY KEY AUTOINCREMENT"}, {"Value", "REAL  NOT NULL"}}},
         {"Price NUMERIC(10,2), Qty INT", {{"Price", "NUMERIC(10"}, {"2)", "TEXT"}, {"Qty", "INT"}}},
-        {"a INT, b INT, PRIMARY KEY (a, b)",
-         {{"a", "INT"}, {"b", "INT"}, {"PRIMARY", "KEY (a"}, {"b)", "TEXT"}}},
-        {"[Memo] TEXT, \"Quoted\" BLOB, `Tick` INT",
-         {{"[Memo]", "TEXT"}, {"\"Quoted\"", "BLOB"}, {"`Tick`", "INT"}}},
+        {"a INT, b INT, PRIMARY KEY (a, b)", {{"a", "INT"}, {"b", "INT"}, {"PRIMARY", "KEY (a"}, {"b)", "TEXT"}}},
+        {"[Memo] TEXT, \"Quoted\" BLOB, `Tick` INT", {{"[Memo]", "TEXT"}, {"\"Quoted\"", "BLOB"}, {"`Tick`", "INT"}}},
         {"a INT, CHECK (a > 0), CHECK (a < 9)", {{"a", "INT"}, {"CHECK", "(a < 9)"}}}, // the later entry wins
         {"a INT, UNIQUE(a)", {{"a", "INT"}, {"UNIQUE(a)", "TEXT"}}},
     };

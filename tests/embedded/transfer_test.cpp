@@ -76,8 +76,9 @@ protected:
 TEST_F(TransferTest, ImportReplacesTablesAndAddsNewOnes)
 {
     Open("CREATE TABLE A(x, y, z); INSERT INTO A VALUES (1, 2, 3); CREATE TABLE Kept(k); INSERT INTO Kept VALUES (1);");
-    MakeFile(m_other, "CREATE TABLE A(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO A(name) VALUES ('a'), ('b'), ('c');"
-                      "CREATE TABLE B(v); INSERT INTO B VALUES (1), (2);");
+    MakeFile(m_other,
+             "CREATE TABLE A(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO A(name) VALUES ('a'), ('b'), ('c');"
+             "CREATE TABLE B(v); INSERT INTO B VALUES (1), (2);");
 
     ASSERT_TRUE(m_db.ImportDB(m_other.c_str()));
     // A second import reuses the alias, so the first one detached it.
@@ -363,7 +364,7 @@ TEST_F(TransferTest, TransfersWaitForTheCallersTransaction)
 // callers' code page: its texts are not converted on the way.
 TEST_F(TransferTest, ExportedViewKeepsItsTextsInAnyCodePage)
 {
-    Open("CREATE TABLE A(v); INSERT INTO A VALUES ('\xED\x95\x9C'), ('x');" // 한
+    Open("CREATE TABLE A(v); INSERT INTO A VALUES ('\xED\x95\x9C'), ('x');"                       // 한
          "CREATE VIEW Korean AS SELECT v, '\xEA\xB8\x80' AS w FROM A WHERE v = '\xED\x95\x9C';"); // 글
     qdbtest::CodePageScope codePage(949);
     ASSERT_TRUE(m_db.ExportDB(m_other.c_str()));

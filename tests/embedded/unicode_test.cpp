@@ -58,10 +58,15 @@ const EncodingCase kBothWays[] = {
     {"three bytes", {0x20AC, 0x0800, 0xFFFF}, "\xE2\x82\xAC\xE0\xA0\x80\xEF\xBF\xBF"},
     {"hangul", {0xD55C, 0xAE00}, "\xED\x95\x9C\xEA\xB8\x80"},
     {"pair is one four-byte sequence", {0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
-    {"first and last plane beyond the basic one", {0xD800, 0xDC00, 0xDBFF, 0xDFFF},
-     "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
-    {"pair among others", {'a', 0xD842, 0xDFB7, 'b'}, "a\xF0\xA0\xAE\xB7" "b"},
-    {"lone high surrogate alone in three bytes", {0xD800, 'A'}, "\xED\xA0\x80" "A"},
+    {"first and last plane beyond the basic one", {0xD800, 0xDC00, 0xDBFF, 0xDFFF}, "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+    {"pair among others",
+     {'a', 0xD842, 0xDFB7, 'b'},
+     "a\xF0\xA0\xAE\xB7"
+     "b"},
+    {"lone high surrogate alone in three bytes",
+     {0xD800, 'A'},
+     "\xED\xA0\x80"
+     "A"},
     {"lone low surrogate alone in three bytes", {0xDC00}, "\xED\xB0\x80"},
     {"high surrogate at the end", {'x', 0xD83D}, "x\xED\xA0\xBD"},
     {"low before high is no pair", {0xDE00, 0xD83D}, "\xED\xB8\x80\xED\xA0\xBD"},
@@ -82,7 +87,10 @@ const EncodingCase kDecodeOnly[] = {
     {"cut three-byte sequence", {'A'}, "A\xE2\x82"},
     {"cut four-byte sequence", {'A'}, "A\xF0\x9F\x98"},
     {"lone lead byte", {}, "\xC3"},
-    {"stray continuation byte starts a two-byte sequence", {0x0001}, "\x80" "A"},
+    {"stray continuation byte starts a two-byte sequence",
+     {0x0001},
+     "\x80"
+     "A"},
     {"four-byte form of a basic-plane character", {0x20AC}, "\xF0\x82\x82\xAC"},
 };
 
@@ -136,14 +144,17 @@ TEST_P(StringConversion, StopsAtAnEmbeddedZeroByte)
     EXPECT_EQ(utf8.str(), GetParam().utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CodePages, StringConversion,
-    ::testing::Values(
-        // 한글, and 똠, which 949 has but EUC-KR lacks.
-        CodePageCase{949, "\xC7\xD1\xB1\xDB" "a\x8C\x63", "\xED\x95\x9C\xEA\xB8\x80" "a\xEB\x98\xA0"},
-        CodePageCase{1252, "\x80 caf\xE9", "\xE2\x82\xAC caf\xC3\xA9"},
-        // An emoji stays one four-byte sequence both ways.
-        CodePageCase{65001, "\xED\x95\x9C \xF0\x9F\x98\x80", "\xED\x95\x9C \xF0\x9F\x98\x80"}));
+INSTANTIATE_TEST_SUITE_P(CodePages, StringConversion,
+                         ::testing::Values(
+                             // 한글, and 똠, which 949 has but EUC-KR lacks.
+                             CodePageCase{949,
+                                          "\xC7\xD1\xB1\xDB"
+                                          "a\x8C\x63",
+                                          "\xED\x95\x9C\xEA\xB8\x80"
+                                          "a\xEB\x98\xA0"},
+                             CodePageCase{1252, "\x80 caf\xE9", "\xE2\x82\xAC caf\xC3\xA9"},
+                             // An emoji stays one four-byte sequence both ways.
+                             CodePageCase{65001, "\xED\x95\x9C \xF0\x9F\x98\x80", "\xED\x95\x9C \xF0\x9F\x98\x80"}));
 
 // Invalid or unmapped input is replaced, never dropped to nothing.
 struct ReplacementCase {
@@ -170,17 +181,22 @@ TEST_P(Replacement, InvalidOrUnmappedInput)
     EXPECT_EQ(out.str(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Replacement,
-    ::testing::Values(ReplacementCase{65001, true, "A\xFF", "A\xEF\xBF\xBD"},
-                      ReplacementCase{65001, false, "\xC3", "\xEF\xBF\xBD"},
-                      // Thai and Hangul have no counterpart in 949 and 1252.
-                      ReplacementCase{949, false, "\xE0\xB8\x81" "a", "?a"},
-                      ReplacementCase{1252, false, "\xED\x95\x9C", "?"},
-                      // A character beyond the basic plane is one character,
-                      // replaced once.
-                      ReplacementCase{949, false, "\xF0\x9F\x98\x80" "a", "?a"},
-                      ReplacementCase{1252, false, "a\xF0\xA0\xAE\xB7", "a?"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Replacement,
+                         ::testing::Values(ReplacementCase{65001, true, "A\xFF", "A\xEF\xBF\xBD"},
+                                           ReplacementCase{65001, false, "\xC3", "\xEF\xBF\xBD"},
+                                           // Thai and Hangul have no counterpart in 949 and 1252.
+                                           ReplacementCase{949, false,
+                                                           "\xE0\xB8\x81"
+                                                           "a",
+                                                           "?a"},
+                                           ReplacementCase{1252, false, "\xED\x95\x9C", "?"},
+                                           // A character beyond the basic plane is one character,
+                                           // replaced once.
+                                           ReplacementCase{949, false,
+                                                           "\xF0\x9F\x98\x80"
+                                                           "a",
+                                                           "?a"},
+                                           ReplacementCase{1252, false, "a\xF0\xA0\xAE\xB7", "a?"}));
 
 // Without a converter for the code page nothing can be converted: that is
 // reported, and the target is left as it was (not emptied, which a caller

@@ -251,8 +251,8 @@ TEST_F(StoreTest, FindDBDataMatchesExactlyOrByPrefixAndSorts)
     } cases[] = {
         {"O'Brien", 0, "", 0, {{"O'Brien", "41"}}},
         {"Kim", 1, "age", 1, {{"Kim", "30"}, {"Kimura", "50"}}},
-        {"Kim", 5, "age", 1, {{"Kimura", "50"}, {"Kim", "30"}}}, // any order but 0 and 1 descends
-        {"Ki", 2, "", 1, {{"Kimura", "50"}, {"Kim", "30"}, {"Ki_x", "1"}}}, // by the search field
+        {"Kim", 5, "age", 1, {{"Kimura", "50"}, {"Kim", "30"}}},                 // any order but 0 and 1 descends
+        {"Ki", 2, "", 1, {{"Kimura", "50"}, {"Kim", "30"}, {"Ki_x", "1"}}},      // by the search field
         {"Ki_", 1, "name", 1, {{"Ki_x", "1"}, {"Kim", "30"}, {"Kimura", "50"}}}, // _ matches any character
         {"Nobody", 0, "", 0, {}},
     };

@@ -64,11 +64,11 @@ TEST_F(GridSync, OffsetsLeaveTheFirstRowsAndColumnsAndTheExtraRowIsEmptied)
     grid.Prefill(7, 4);
     m_store.SinkWithTavGrid(&grid, "people", 2, 1, TRUE, TRUE, 2, "age");
     EXPECT_EQ(GridTexts(grid), (Rows{{"old", "old", "old"},
-                                  {"old", "old", "old"},
-                                  {"old", "Park", "35"},
-                                  {"old", "Kim", "30"},
-                                  {"old", "Lee", "25"},
-                                  {"", "", ""}}));
+                                     {"old", "old", "old"},
+                                     {"old", "Park", "35"},
+                                     {"old", "Kim", "30"},
+                                     {"old", "Lee", "25"},
+                                     {"", "", ""}}));
     EXPECT_EQ(grid.GetFixedRowCount(), 0);
     EXPECT_EQ(grid.m_nWrites, 6 + 3);
 }

@@ -25,7 +25,9 @@ Bytes Stored(const std::function<void(CArchive &)> &write)
 
 // A loading archive over a copy of the bytes, as stored payloads are read back.
 struct Loader {
-    explicit Loader(const Bytes &bytes) : file(bytes.data(), static_cast<UINT>(bytes.size())), ar(&file, CArchive::load) {}
+    explicit Loader(const Bytes &bytes) : file(bytes.data(), static_cast<UINT>(bytes.size())), ar(&file, CArchive::load)
+    {
+    }
     CMemFile file;
     CArchive ar;
 };
@@ -49,7 +51,8 @@ void PrintTo(const ValueCase &c, std::ostream *os) { *os << c.name; }
 
 template <class T> ValueCase Value(const char *name, T value, Bytes bytes)
 {
-    return {name, [value](CArchive &ar) { ar << value; }, std::move(bytes), [value](CArchive &ar) {
+    return {name, [value](CArchive &ar) { ar << value; }, std::move(bytes),
+            [value](CArchive &ar) {
                 T back{};
                 ar >> back;
                 EXPECT_EQ(back, value);
@@ -79,9 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                                      Concat({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}, Repeat('d', 65534))),
                       Value<CString>("Length65535", CString('e', 65535),
                                      Concat({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}, Repeat('e', 65535))),
-                      ValueCase{"Count65534", [](CArchive &ar) { ar.WriteCount(0xFFFE); }, {0xFE, 0xFF},
+                      ValueCase{"Count65534",
+                                [](CArchive &ar) { ar.WriteCount(0xFFFE); },
+                                {0xFE, 0xFF},
                                 [](CArchive &ar) { EXPECT_EQ(ar.ReadCount(), 0xFFFEu); }},
-                      ValueCase{"Count65535", [](CArchive &ar) { ar.WriteCount(0xFFFF); },
+                      ValueCase{"Count65535",
+                                [](CArchive &ar) { ar.WriteCount(0xFFFF); },
                                 {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00},
                                 [](CArchive &ar) { EXPECT_EQ(ar.ReadCount(), 0xFFFFu); }}),
     [](const ::testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
@@ -158,11 +164,30 @@ class DamagedArchive : public ::testing::TestWithParam<DamagedCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
     Archive, DamagedArchive,
-    ::testing::Values(DamagedCase{"EmptyInt", {}, [](CArchive &ar) { int n; ar >> n; }},
-                      DamagedCase{"ShortDouble", {1, 2, 3}, [](CArchive &ar) { double d; ar >> d; }},
-                      DamagedCase{"StringCut", {0x05, 'a', 'b'}, [](CArchive &ar) { CString s; ar >> s; }},
-                      DamagedCase{"HugeLength", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x'},
-                                  [](CArchive &ar) { CString s; ar >> s; }},
+    ::testing::Values(DamagedCase{"EmptyInt",
+                                  {},
+                                  [](CArchive &ar) {
+                                      int n;
+                                      ar >> n;
+                                  }},
+                      DamagedCase{"ShortDouble",
+                                  {1, 2, 3},
+                                  [](CArchive &ar) {
+                                      double d;
+                                      ar >> d;
+                                  }},
+                      DamagedCase{"StringCut",
+                                  {0x05, 'a', 'b'},
+                                  [](CArchive &ar) {
+                                      CString s;
+                                      ar >> s;
+                                  }},
+                      DamagedCase{"HugeLength",
+                                  {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x'},
+                                  [](CArchive &ar) {
+                                      CString s;
+                                      ar >> s;
+                                  }},
                       DamagedCase{"CountCut", {0xFF, 0xFF, 0x01}, [](CArchive &ar) { ar.ReadCount(); }}),
     [](const ::testing::TestParamInfo<DamagedCase> &info) { return std::string(info.param.name); });
 

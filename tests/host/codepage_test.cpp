@@ -16,8 +16,9 @@ Wide ToWide(UINT codePage, const std::string &bytes, DWORD flags = 0)
     const int needed = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     Wide out(static_cast<size_t>(needed));
     if (needed > 0) {
-        EXPECT_EQ(MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), out.data(), needed),
-                  needed);
+        EXPECT_EQ(
+            MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), out.data(), needed),
+            needed);
     }
     return out;
 }
@@ -48,22 +49,20 @@ class CodePageMapping : public ::testing::TestWithParam<MappingCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
     CodePage, CodePageMapping,
-    ::testing::Values(MappingCase{"Hangul949", 949, "\xC7\xD1\xB1\xDB", {0xD55C, 0xAE00}},
-                      MappingCase{"ExtendedHangul949", 949, "\x8C\x63", {0xB620}},
-                      MappingCase{"AsciiTrailByte949", 949, "\x81\x41", {0xAC02}},
-                      MappingCase{"Euro949", 949, "\xA2\xE6", {0x20AC}},
-                      MappingCase{"Mixed949", 949, "a\xC7\xD1 b", {'a', 0xD55C, ' ', 'b'}},
-                      MappingCase{"Euro1252", 1252, "\x80", {0x20AC}},
-                      MappingCase{"Undefined1252", 1252, "\x81\x8D\x8F\x90\x9D", {0x81, 0x8D, 0x8F, 0x90, 0x9D}},
-                      MappingCase{"Accents1252", 1252, "\xE9\xFF", {0xE9, 0xFF}},
-                      MappingCase{"Cyrillic1251", 1251, "\xC0\xFF", {0x0410, 0x044F}},
-                      MappingCase{"Hiragana932", 932, "\x82\xA0", {0x3042}},
-                      MappingCase{"HalfWidth932", 932, "\xB1", {0xFF71}},
-                      MappingCase{"Han936", 936, "\xD6\xD0", {0x4E2D}},
-                      MappingCase{"Han950", 950, "\xA4\xA4", {0x4E2D}},
-                      MappingCase{"Hangul65001", 65001, "\xED\x95\x9C", {0xD55C}},
-                      MappingCase{"Emoji65001", 65001, "\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
-                      MappingCase{"EmbeddedZero65001", 65001, std::string("a\0b", 3), {'a', 0, 'b'}}),
+    ::testing::Values(
+        MappingCase{"Hangul949", 949, "\xC7\xD1\xB1\xDB", {0xD55C, 0xAE00}},
+        MappingCase{"ExtendedHangul949", 949, "\x8C\x63", {0xB620}},
+        MappingCase{"AsciiTrailByte949", 949, "\x81\x41", {0xAC02}}, MappingCase{"Euro949", 949, "\xA2\xE6", {0x20AC}},
+        MappingCase{"Mixed949", 949, "a\xC7\xD1 b", {'a', 0xD55C, ' ', 'b'}},
+        MappingCase{"Euro1252", 1252, "\x80", {0x20AC}},
+        MappingCase{"Undefined1252", 1252, "\x81\x8D\x8F\x90\x9D", {0x81, 0x8D, 0x8F, 0x90, 0x9D}},
+        MappingCase{"Accents1252", 1252, "\xE9\xFF", {0xE9, 0xFF}},
+        MappingCase{"Cyrillic1251", 1251, "\xC0\xFF", {0x0410, 0x044F}},
+        MappingCase{"Hiragana932", 932, "\x82\xA0", {0x3042}}, MappingCase{"HalfWidth932", 932, "\xB1", {0xFF71}},
+        MappingCase{"Han936", 936, "\xD6\xD0", {0x4E2D}}, MappingCase{"Han950", 950, "\xA4\xA4", {0x4E2D}},
+        MappingCase{"Hangul65001", 65001, "\xED\x95\x9C", {0xD55C}},
+        MappingCase{"Emoji65001", 65001, "\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
+        MappingCase{"EmbeddedZero65001", 65001, std::string("a\0b", 3), {'a', 0, 'b'}}),
     [](const ::testing::TestParamInfo<MappingCase> &info) { return std::string(info.param.name); });
 
 TEST_P(CodePageMapping, ConvertsBothWays)
@@ -89,10 +88,18 @@ class InvalidInput : public ::testing::TestWithParam<MappingCase> {};
 INSTANTIATE_TEST_SUITE_P(
     CodePage, InvalidInput,
     ::testing::Values(MappingCase{"LoneLeadByte949", 949, "\xC7", {0xFFFD}},
-                      MappingCase{"InvalidByte949", 949, "a\xFF" "b", {'a', 0xFFFD, 'b'}},
+                      MappingCase{"InvalidByte949",
+                                  949,
+                                  "a\xFF"
+                                  "b",
+                                  {'a', 0xFFFD, 'b'}},
                       MappingCase{"BadTrailKeepsAscii949", 949, "\xC7'", {0xFFFD, '\''}},
                       MappingCase{"LoneContinuation65001", 65001, "\x80", {0xFFFD}},
-                      MappingCase{"CutSequenceIsOne65001", 65001, "\xE4\xB8" "a", {0xFFFD, 'a'}},
+                      MappingCase{"CutSequenceIsOne65001",
+                                  65001,
+                                  "\xE4\xB8"
+                                  "a",
+                                  {0xFFFD, 'a'}},
                       MappingCase{"EncodedSurrogate65001", 65001, "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
                       MappingCase{"Overlong65001", 65001, "\xC0\xAF", {0xFFFD, 0xFFFD}},
                       MappingCase{"BeyondUnicode65001", 65001, "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
@@ -120,14 +127,15 @@ void PrintTo(const UnmappedCase &c, std::ostream *os) { *os << c.name; }
 
 class UnmappedCharacter : public ::testing::TestWithParam<UnmappedCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    CodePage, UnmappedCharacter,
-    ::testing::Values(UnmappedCase{"Thai949", 949, {'a', 0x0E01, 'b'}, "a?b"},
-                      UnmappedCase{"EmojiIsOneCharacter949", 949, {0xD83D, 0xDE00}, "?"},
-                      UnmappedCase{"LoneSurrogate949", 949, {0xD800, 'x'}, "?x"},
-                      UnmappedCase{"Han1252", 1252, {0x4E2D}, "?"},
-                      UnmappedCase{"Hangul1251", 1251, {0xD55C, 0x0410}, "?\xC0"}),
-    [](const ::testing::TestParamInfo<UnmappedCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CodePage, UnmappedCharacter,
+                         ::testing::Values(UnmappedCase{"Thai949", 949, {'a', 0x0E01, 'b'}, "a?b"},
+                                           UnmappedCase{"EmojiIsOneCharacter949", 949, {0xD83D, 0xDE00}, "?"},
+                                           UnmappedCase{"LoneSurrogate949", 949, {0xD800, 'x'}, "?x"},
+                                           UnmappedCase{"Han1252", 1252, {0x4E2D}, "?"},
+                                           UnmappedCase{"Hangul1251", 1251, {0xD55C, 0x0410}, "?\xC0"}),
+                         [](const ::testing::TestParamInfo<UnmappedCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_P(UnmappedCharacter, BecomesTheDefaultCharacter)
 {
@@ -202,12 +210,18 @@ TEST(CodePage, DefaultFollowsTheLocaleCharset)
         UINT expected;
     };
     const EnvironmentCase cases[] = {
-        {nullptr, nullptr, nullptr, 65001},          {"C", nullptr, nullptr, 65001},
-        {"POSIX", nullptr, "ko_KR.EUC-KR", 65001},   {nullptr, nullptr, "ko_KR.UTF-8", 65001},
-        {nullptr, nullptr, "ko_KR.eucKR", 949},      {nullptr, "ko_KR.CP949", "en_US.UTF-8", 949},
-        {"", "", "ja_JP.SJIS", 932},                 {nullptr, nullptr, "zh_CN.GBK", 936},
-        {nullptr, nullptr, "zh_TW.Big5", 950},       {nullptr, nullptr, "ru_RU.CP1251", 1251},
-        {nullptr, nullptr, "de_DE.UTF-8@euro", 65001}, {"ko_KR.euckr", nullptr, "en_US.UTF-8", 949},
+        {nullptr, nullptr, nullptr, 65001},
+        {"C", nullptr, nullptr, 65001},
+        {"POSIX", nullptr, "ko_KR.EUC-KR", 65001},
+        {nullptr, nullptr, "ko_KR.UTF-8", 65001},
+        {nullptr, nullptr, "ko_KR.eucKR", 949},
+        {nullptr, "ko_KR.CP949", "en_US.UTF-8", 949},
+        {"", "", "ja_JP.SJIS", 932},
+        {nullptr, nullptr, "zh_CN.GBK", 936},
+        {nullptr, nullptr, "zh_TW.Big5", 950},
+        {nullptr, nullptr, "ru_RU.CP1251", 1251},
+        {nullptr, nullptr, "de_DE.UTF-8@euro", 65001},
+        {"ko_KR.euckr", nullptr, "en_US.UTF-8", 949},
     };
     const UINT before = AfxGetAnsiCodePage();
     std::vector<std::pair<const char *, std::string>> saved;
@@ -215,8 +229,9 @@ TEST(CodePage, DefaultFollowsTheLocaleCharset)
         if (const char *value = std::getenv(name))
             saved.emplace_back(name, value);
     for (const EnvironmentCase &c : cases) {
-        const std::pair<const char *, const char *> variables[] = {{"LC_ALL", c.lcAll}, {"LC_CTYPE", c.lcCtype},
-                                                                  {"LANG", c.lang}};
+        const std::pair<const char *, const char *> variables[] = {{"LC_ALL", c.lcAll},
+                                                                   {"LC_CTYPE", c.lcCtype},
+                                                                   {"LANG", c.lang}};
         for (const auto &variable : variables) {
             if (variable.second == nullptr)
                 unsetenv(variable.first);

@@ -151,10 +151,10 @@ TEST(Array, GrowsInsertsAndRemoves)
     EXPECT_EQ(array.GetUpperBound(), -1);
     EXPECT_EQ(array.Add(1), 0);
     EXPECT_EQ(array.Add(2), 1);
-    array.InsertAt(1, 9, 2);     // 1 9 9 2
-    array.SetAtGrow(6, 5);       // 1 9 9 2 0 0 5
-    array.RemoveAt(1, 2);        // 1 2 0 0 5
-    array.InsertAt(7, 3);        // 1 2 0 0 5 0 0 3
+    array.InsertAt(1, 9, 2); // 1 9 9 2
+    array.SetAtGrow(6, 5);   // 1 9 9 2 0 0 5
+    array.RemoveAt(1, 2);    // 1 2 0 0 5
+    array.InsertAt(7, 3);    // 1 2 0 0 5 0 0 3
     array[2] = 4;
     array.ElementAt(3) = 6;
     const std::vector<int> expected = {1, 2, 4, 6, 5, 0, 0, 3};

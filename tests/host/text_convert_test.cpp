@@ -47,18 +47,18 @@ const std::vector<std::string> kCorpus = {
     "ASCII for sixteen bytes í",
     "ASCII for sixteen bytes ÿ",
     "12345678ä¸",
-    "\xC7\xD1\xB1\xDB",             // 한글 in 949
-    "\x8C\x63\x81\x41\x81\x61",     // 똠 and characters whose trail bytes are letters
-    "\xC7",                         // a lone lead byte
-    "\xC7'",                        // a lead byte before a quote
-    "\x80\x81\x8D\xFF",             // 1252 euro and undefined bytes
-    "\xED\x95\x9C\xEA\xB8\x80",     // 한글 in UTF-8
-    "\xF0\x9F\x98\x80 smile",       // a character beyond the BMP
-    "\xE4\xB8",                     // a cut UTF-8 sequence
-    "\xED\xA0\xBD\xED\xB8\x80",     // a surrogate pair encoded as two 3-byte sequences
-    "\xC0\xAF\xF5\xFE",             // bytes UTF-8 never uses
+    "\xC7\xD1\xB1\xDB",         // 한글 in 949
+    "\x8C\x63\x81\x41\x81\x61", // 똠 and characters whose trail bytes are letters
+    "\xC7",                     // a lone lead byte
+    "\xC7'",                    // a lead byte before a quote
+    "\x80\x81\x8D\xFF",         // 1252 euro and undefined bytes
+    "\xED\x95\x9C\xEA\xB8\x80", // 한글 in UTF-8
+    "\xF0\x9F\x98\x80 smile",   // a character beyond the BMP
+    "\xE4\xB8",                 // a cut UTF-8 sequence
+    "\xED\xA0\xBD\xED\xB8\x80", // a surrogate pair encoded as two 3-byte sequences
+    "\xC0\xAF\xF5\xFE",         // bytes UTF-8 never uses
     std::string("a\0b", 3),
-    "\xE2\x82\xAC",                 // € in UTF-8
+    "\xE2\x82\xAC", // € in UTF-8
 };
 
 class TextConvert : public ::testing::TestWithParam<UINT> {};

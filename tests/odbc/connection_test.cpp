@@ -29,7 +29,7 @@ public:
 // How to name this session, and to ask from another one whether it still exists.
 struct SessionQueries {
     const char *self;
-    const char *countOther;  // printf format taking the session id
+    const char *countOther; // printf format taking the session id
 };
 
 const SessionQueries *SessionQueriesFor(const std::string &driver)
@@ -67,7 +67,8 @@ bool SqliteFileIsFree(const std::string &path)
 {
     sqlite3 *db = nullptr;
     const int opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const bool free = opened == SQLITE_OK && sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool free =
+        opened == SQLITE_OK && sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return free;
 }

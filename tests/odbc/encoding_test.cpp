@@ -16,7 +16,7 @@ struct EncodingCase {
     const char *name;
     UINT codePage;
     OdbcServer (*server)();
-    const char *text;  // "한글똠" in the code page
+    const char *text; // "한글똠" in the code page
 };
 
 void PrintTo(const EncodingCase &encoding, std::ostream *out) { *out << encoding.name; }
@@ -51,12 +51,11 @@ TEST_P(EncodingTest, KoreanTextIsStoredAndReadBackUnchanged)
     const std::string text = GetParam().text;
     EXPECT_TRUE(conn.Execute(("INSERT INTO " + table + " VALUES (1, '" + text + "')").c_str()));
     // The server holds the characters themselves, whatever the client's encoding.
-    EXPECT_EQ(kUtf8Hex,
-              observer.Scalar("SELECT encode(convert_to(v, 'UTF8'), 'hex') FROM " + table + " WHERE k = 1"));
+    EXPECT_EQ(kUtf8Hex, observer.Scalar("SELECT encode(convert_to(v, 'UTF8'), 'hex') FROM " + table + " WHERE k = 1"));
 
     // A value stored by someone else comes back in the caller's code page.
-    ASSERT_TRUE(observer.Exec("INSERT INTO " + table + " VALUES (2, convert_from(decode('" + kUtf8Hex +
-                              "', 'hex'), 'UTF8'))"))
+    ASSERT_TRUE(
+        observer.Exec("INSERT INTO " + table + " VALUES (2, convert_from(decode('" + kUtf8Hex + "', 'hex'), 'UTF8'))"))
         << observer.error();
     CDBRs rs(&conn);
     ASSERT_TRUE(rs.Execute(("SELECT v FROM " + table + " ORDER BY k").c_str()));

@@ -30,8 +30,7 @@ RawOdbc::RawOdbc(const OdbcServer &server)
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
     SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
-    if (!Ok(SQLConnect(m_dbc, Text(server.dsn), SQL_NTS, Text(server.user), SQL_NTS, Text(server.password),
-                       SQL_NTS))) {
+    if (!Ok(SQLConnect(m_dbc, Text(server.dsn), SQL_NTS, Text(server.user), SQL_NTS, Text(server.password), SQL_NTS))) {
         m_error = "connect to " + server.dsn + ": " + Diagnostics(SQL_HANDLE_DBC, m_dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
         m_dbc = nullptr;

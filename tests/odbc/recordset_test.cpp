@@ -29,9 +29,8 @@ protected:
     std::string NewValuesTable()
     {
         const OdbcDriverCase &driver = GetParam();
-        const std::string table =
-            NewTable(std::string("k integer, i integer, d ") + driver.doubleType + ", t " + driver.timestampType +
-                     ", s varchar(100), b " + driver.blobType);
+        const std::string table = NewTable(std::string("k integer, i integer, d ") + driver.doubleType + ", t " +
+                                           driver.timestampType + ", s varchar(100), b " + driver.blobType);
         RawOdbc raw(m_server);
         EXPECT_TRUE(raw.Exec("INSERT INTO " + table +
                              " VALUES (1, 298, -2.5, '2010-12-29 13:45:10.5', 'abcdefghijklmnopqrst', NULL)"))
@@ -168,8 +167,7 @@ TEST_P(RecordsetTest, LongBinaryValuesTravelByteForByte)
 
         // Written with plain ODBC calls, read by the library.
         const int prepared = ++key;
-        ASSERT_TRUE(raw.ExecWithBinary("INSERT INTO " + table + " VALUES (" + std::to_string(prepared) + ", ?)",
-                                       bytes))
+        ASSERT_TRUE(raw.ExecWithBinary("INSERT INTO " + table + " VALUES (" + std::to_string(prepared) + ", ?)", bytes))
             << raw.error();
         CDBRs reader(&m_conn);
         ASSERT_TRUE(reader.Execute(("SELECT b FROM " + table + " WHERE k = " + std::to_string(prepared)).c_str()));

@@ -186,11 +186,16 @@ TEST_F(RegistrationTest, BadRequestsFailAndWriteNothing)
         const char *what;
         std::function<int(const char *dsn)> call;
     } cases[] = {
-        {"RegisterDSN without DSN", [](const char *) { return CDBConn::RegisterDSN(nullptr, "SQLite3", "h", "d", "u", "p"); }},
-        {"RegisterDSN without driver", [](const char *dsn) { return CDBConn::RegisterDSN(dsn, nullptr, "h", "d", "u", "p"); }},
-        {"RegisterDSN without server", [](const char *dsn) { return CDBConn::RegisterDSN(dsn, "SQLite3", nullptr, "d", "u", "p"); }},
+        {"RegisterDSN without DSN",
+         [](const char *) { return CDBConn::RegisterDSN(nullptr, "SQLite3", "h", "d", "u", "p"); }},
+        {"RegisterDSN without driver",
+         [](const char *dsn) { return CDBConn::RegisterDSN(dsn, nullptr, "h", "d", "u", "p"); }},
+        {"RegisterDSN without server",
+         [](const char *dsn) { return CDBConn::RegisterDSN(dsn, "SQLite3", nullptr, "d", "u", "p"); }},
         {"RegisterDSN over 1024 bytes",
-         [&](const char *dsn) { return CDBConn::RegisterDSN(dsn, "SQLite3", longText.c_str(), nullptr, nullptr, nullptr); }},
+         [&](const char *dsn) {
+             return CDBConn::RegisterDSN(dsn, "SQLite3", longText.c_str(), nullptr, nullptr, nullptr);
+         }},
         {"RegisterDSN, unregistered driver",
          [](const char *dsn) { return CDBConn::RegisterDSN(dsn, "Qdb No Such Driver", "h", "d", "u", "p"); }},
         {"RegisterDSNMySQL without database",
@@ -199,9 +204,11 @@ TEST_F(RegistrationTest, BadRequestsFailAndWriteNothing)
          [](const char *dsn) { return CDBConn::RegisterDSNMySQL(dsn, "h", "d", "u", nullptr); }},
         {"RegisterDSNMySQL over 512 bytes",
          [&](const char *dsn) { return CDBConn::RegisterDSNMySQL(dsn, text600.c_str(), "d", "u", "p"); }},
-        {"RegisterAccessDSN without DSN", [](const char *) { return CDBConn::RegisterAccessDSN(nullptr, "/x/y.mdb", 0); }},
+        {"RegisterAccessDSN without DSN",
+         [](const char *) { return CDBConn::RegisterAccessDSN(nullptr, "/x/y.mdb", 0); }},
         {"RegisterAccessDSN without path", [](const char *dsn) { return CDBConn::RegisterAccessDSN(dsn, nullptr, 0); }},
-        {"RegisterAccessDSN, bare file name", [](const char *dsn) { return CDBConn::RegisterAccessDSN(dsn, "proj.mdb", 0); }},
+        {"RegisterAccessDSN, bare file name",
+         [](const char *dsn) { return CDBConn::RegisterAccessDSN(dsn, "proj.mdb", 0); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -95,8 +95,7 @@ const OdbcIniFiles &PrivateOdbcIni(const std::vector<ExtraOdbcDriver> &extraDriv
         }
         in.close();
         for (const ExtraOdbcDriver &driver : extraDrivers)
-            kept << "\n[" << driver.name << "]\nDriver=" << driver.driverPath << "\nSetup=" << driver.setupPath
-                 << "\n";
+            kept << "\n[" << driver.name << "]\nDriver=" << driver.driverPath << "\nSetup=" << driver.setupPath << "\n";
         std::ofstream(files.driversFile()) << kept.str();
     }
     files.m_sqlite.name = "SQLite";

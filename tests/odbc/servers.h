@@ -11,7 +11,7 @@ namespace qdbtest {
 
 // How to reach one data source. Empty dsn: the server's settings are missing.
 struct OdbcServer {
-    std::string name;     // "PostgreSQL", "MariaDB", "SQLite"
+    std::string name; // "PostgreSQL", "MariaDB", "SQLite"
     std::string dsn;
     std::string user;
     std::string password;
@@ -70,14 +70,15 @@ std::string AdminPassword();
 std::string FreshName(const std::string &prefix);
 
 // The value of key in [section] of an ini file; found is false when absent.
-std::string IniValue(const std::string &file, const std::string &section, const std::string &key, bool *found = nullptr);
+std::string IniValue(const std::string &file, const std::string &section, const std::string &key,
+                     bool *found = nullptr);
 bool IniHasSection(const std::string &file, const std::string &section);
 
 } // namespace qdbtest
 
 // Skips (or fails under QDB_REQUIRE_SERVERS=1) when the server is missing.
-#define QDB_REQUIRE_ODBC_SERVER(server)                                                                            \
-    do {                                                                                                           \
-        if (!(server).available())                                                                                 \
-            QDB_SKIP_OR_FAIL((server).missing());                                                                  \
+#define QDB_REQUIRE_ODBC_SERVER(server)                                                                                \
+    do {                                                                                                               \
+        if (!(server).available())                                                                                     \
+            QDB_SKIP_OR_FAIL((server).missing());                                                                      \
     } while (0)

@@ -94,7 +94,8 @@ TEST_F(SetupLibraryTest, ARefusalStands)
 {
     Answer(false);
     EXPECT_FALSE(CDBConn::RegisterDSN("QdbRefused", "Qdb Recording Driver", "h", nullptr, nullptr, nullptr));
-    EXPECT_EQ("request=1 mode=2\ndriver=Qdb Recording Driver\nattribute=DSN=QdbRefused\nattribute=Server=h\nend\n", Calls());
+    EXPECT_EQ("request=1 mode=2\ndriver=Qdb Recording Driver\nattribute=DSN=QdbRefused\nattribute=Server=h\nend\n",
+              Calls());
     EXPECT_FALSE(IniHasSection(m_ini->systemFile(), "QdbRefused")) << "no fallback after a refusal";
 
     // Creation is asked only after the first request succeeded.

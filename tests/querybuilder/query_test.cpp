@@ -184,7 +184,7 @@ TEST(QueryFields, NamesAreTrimmedAndBlankNamesRefused)
         const char *name;
         const char *stored; // nullptr: refused
     } cases[] = {
-        {"Age", "Age"}, {"  Age  ", "Age"}, {"\tAge\n", "Age"}, {"two words", "two words"},
+        {"Age", "Age"}, {"  Age  ", "Age"}, {"\tAge\n", "Age"},   {"two words", "two words"},
         {"", nullptr},  {"   ", nullptr},   {"\t \r\n", nullptr},
     };
     for (const NameCase &c : cases) {
@@ -274,25 +274,13 @@ struct ConditionCase {
 TEST(QueryConditions, OperatorsAndLinkWordsAreValidated)
 {
     const ConditionCase cases[] = {
-        {"Age", "=", "AND", true},
-        {"Age", "  >=  ", "and", true},
-        {"Age", "!=", " Or ", true},
-        {"Age", "<>", "not", true},
-        {"Age", "<=", "AND", true},
-        {"Age", ">", "AND", true},
-        {"Age", "<", "AND", true},
-        {"Age", "is not null", "AND", true},
-        {"Age", " IS NULL ", "OR", true},
+        {"Age", "=", "AND", true},   {"Age", "  >=  ", "and", true},      {"Age", "!=", " Or ", true},
+        {"Age", "<>", "not", true},  {"Age", "<=", "AND", true},          {"Age", ">", "AND", true},
+        {"Age", "<", "AND", true},   {"Age", "is not null", "AND", true}, {"Age", " IS NULL ", "OR", true},
         {" ", "=", "AND", true}, // the field is not trimmed
-        {"", "=", "AND", false},
-        {"Age", "LIKE", "AND", false},
-        {"Age", "", "AND", false},
-        {"Age", "==", "AND", false},
-        {"Age", "IS  NULL", "AND", false},
-        {"Age", "=", "", false},
-        {"Age", "=", "   ", false},
-        {"Age", "=", "XOR", false},
-        {"Age", "=", "AND NOT", false},
+        {"", "=", "AND", false},     {"Age", "LIKE", "AND", false},       {"Age", "", "AND", false},
+        {"Age", "==", "AND", false}, {"Age", "IS  NULL", "AND", false},   {"Age", "=", "", false},
+        {"Age", "=", "   ", false},  {"Age", "=", "XOR", false},          {"Age", "=", "AND NOT", false},
     };
     for (const ConditionCase &c : cases) {
         CQDBQuery query("T");

@@ -71,10 +71,10 @@ std::string FixturesDir();
 
 // Skips the test with a message naming what is missing, or fails it when
 // QDB_REQUIRE_SERVERS=1.
-#define QDB_SKIP_OR_FAIL(message)                                                                                  \
-    do {                                                                                                           \
-        if (::qdbtest::ServersRequired())                                                                          \
-            FAIL() << (message);                                                                                   \
-        else                                                                                                       \
-            GTEST_SKIP() << (message);                                                                             \
+#define QDB_SKIP_OR_FAIL(message)                                                                                      \
+    do {                                                                                                               \
+        if (::qdbtest::ServersRequired())                                                                              \
+            FAIL() << (message);                                                                                       \
+        else                                                                                                           \
+            GTEST_SKIP() << (message);                                                                                 \
     } while (0)

@@ -104,8 +104,7 @@ public:
 protected:
     // Temporary views of the table: the items in registration order, some under an
     // alias, followed by the row id.
-    bool CreateView(const CString &strViewName, const CString &strWhere, const CString &strOrderBy,
-                    bool bDropFirst);
+    bool CreateView(const CString &strViewName, const CString &strWhere, const CString &strOrderBy, bool bDropFirst);
     bool DropView(const CString &strViewName);
     int GetViewFieldOrignalIndex(const CString &strField);
     CQDBRecordSet GetRecordSetFromView(const CString &strViewName);
@@ -132,8 +131,8 @@ private:
     template <class Row> void LoadItems(Row &row);
     // Loads the record with this row id; a record gone since the query changes nothing.
     void LoadRowById(__int64 nRowID);
-    bool RebuildTable(const CString &strStoredColumns, const CString &strNewColumns,
-                      const CString &strCommonColumns, const CString &strRowIdColumn);
+    bool RebuildTable(const CString &strStoredColumns, const CString &strNewColumns, const CString &strCommonColumns,
+                      const CString &strRowIdColumn);
 
     // The text of the row look-up by row id, kept for the table it was made for.
     CString m_strRowLookupTable;

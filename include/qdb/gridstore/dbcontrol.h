@@ -115,8 +115,8 @@ public:
     // it fixed; positive offsets leave the grid's first rows and columns as
     // they are. bExtraRow adds an emptied last row; bLoad zero copies only the
     // header. Only cells whose text changed are written.
-    void SinkWithTavGrid(CGridCtrl *pGrid, CString strTable, long nRowOffset, long nColOffset, int bExtraRow,
-                         int bLoad, long nOrder, CString strOrderField);
+    void SinkWithTavGrid(CGridCtrl *pGrid, CString strTable, long nRowOffset, long nColOffset, int bExtraRow, int bLoad,
+                         long nOrder, CString strOrderField);
     // Opens the workbook on the named sheet and closes it again without
     // saving; TRUE when both worked.
     int SetDBSinkWithExcel(CString strPath, CString strSheet);

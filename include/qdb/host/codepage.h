@@ -26,8 +26,7 @@ QDB_EXPORT UINT GetConsoleCP();
 // TRUE when the byte starts a double-byte character in the ANSI code page.
 QDB_EXPORT BOOL IsDBCSLeadByte(BYTE testChar);
 
-QDB_EXPORT int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength,
-                                   LPWSTR wideChar, int wideCharLength);
-QDB_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int wideCharLength,
-                                   LPSTR multiByte, int multiByteLength, LPCSTR defaultChar,
-                                   BOOL *usedDefaultChar);
+QDB_EXPORT int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength, LPWSTR wideChar,
+                                   int wideCharLength);
+QDB_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int wideCharLength, LPSTR multiByte,
+                                   int multiByteLength, LPCSTR defaultChar, BOOL *usedDefaultChar);

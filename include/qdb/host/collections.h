@@ -21,8 +21,7 @@
 // maps are safe for use by two threads at once.
 
 // CArray<TYPE, ARG_TYPE>: TYPE is stored, ARG_TYPE is how values are passed in.
-template <class TYPE, class ARG_TYPE = const TYPE &>
-class CArray : public CObject {
+template <class TYPE, class ARG_TYPE = const TYPE &> class CArray : public CObject {
 public:
     CArray() = default;
     CArray(const CArray &) = default;
@@ -149,8 +148,7 @@ inline UINT HashText(const char *key)
     return nHash;
 }
 
-template <class ARG_KEY>
-inline UINT HashKey(ARG_KEY key)
+template <class ARG_KEY> inline UINT HashKey(ARG_KEY key)
 {
     using Key = std::decay_t<ARG_KEY>;
     if constexpr (std::is_pointer_v<Key>)
@@ -166,8 +164,7 @@ template <> inline UINT HashKey<CString>(CString key) { return HashText(key); }
 // CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>: KEY and VALUE are stored; ARG_KEY and
 // ARG_VALUE are how they are passed in. Keys compare with ==. 17 buckets
 // unless InitHashTable chooses otherwise.
-template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
-class CMap : public CObject {
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE> class CMap : public CObject {
 public:
     // nBlockSize is accepted for the framework's signature.
     explicit CMap(int nBlockSize = 10) { (void)nBlockSize; }
@@ -251,7 +248,8 @@ public:
     POSITION GetStartPosition() const { return m_nCount == 0 ? nullptr : BeforeStart(); }
     void GetNextAssoc(POSITION &rNextPosition, KEY &rKey, VALUE &rValue) const
     {
-        const Node *node = rNextPosition == BeforeStart() ? FirstFrom(0) : reinterpret_cast<const Node *>(rNextPosition);
+        const Node *node =
+            rNextPosition == BeforeStart() ? FirstFrom(0) : reinterpret_cast<const Node *>(rNextPosition);
         rKey = node->key;
         rValue = node->value;
         const Node *next = node->next != nullptr ? node->next : FirstFrom(node->bucket + 1);

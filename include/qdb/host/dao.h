@@ -35,11 +35,11 @@
 #define dbDecimal 20
 
 // The DAO error numbers the layer raises (CDaoErrorInfo::m_lErrorCode).
-#define DAOERR_OBJECT_NOT_FOUND 3011L  // no table of that name
-#define DAOERR_FILE_NOT_FOUND 3024L    // no such file
-#define DAOERR_ITEM_NOT_FOUND 3265L    // no field at that index or of that name
+#define DAOERR_OBJECT_NOT_FOUND 3011L    // no table of that name
+#define DAOERR_FILE_NOT_FOUND 3024L      // no such file
+#define DAOERR_ITEM_NOT_FOUND 3265L      // no field at that index or of that name
 #define DAOERR_UNRECOGNIZED_FORMAT 3343L // the file is not a Jet or ACE database
-#define DAOERR_OBJECT_INVALID 3420L    // the database or definition is not open
+#define DAOERR_OBJECT_INVALID 3420L      // the database or definition is not open
 
 // One field of a table definition, as GetFieldInfo fills it. Names are in the
 // ANSI code page.

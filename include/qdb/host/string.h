@@ -32,9 +32,17 @@ public:
 
     CString &operator=(const char *psz);
     CString &operator=(char ch);
-    CString &operator+=(const CString &str) { m_str += str.m_str; return *this; }
+    CString &operator+=(const CString &str)
+    {
+        m_str += str.m_str;
+        return *this;
+    }
     CString &operator+=(const char *psz);
-    CString &operator+=(char ch) { m_str += ch; return *this; }
+    CString &operator+=(char ch)
+    {
+        m_str += ch;
+        return *this;
+    }
 
     int Compare(const char *psz) const;
     int CompareNoCase(const char *psz) const;

@@ -29,7 +29,11 @@ public:
     // Local date and time; nDST < 0 lets the system decide, 0 standard time, > 0 daylight time.
     CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int nDST = -1);
 
-    CTime &operator=(time_t time) noexcept { m_time = time; return *this; }
+    CTime &operator=(time_t time) noexcept
+    {
+        m_time = time;
+        return *this;
+    }
 
     time_t GetTime() const noexcept { return m_time; }
     int GetYear() const;

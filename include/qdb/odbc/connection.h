@@ -36,8 +36,7 @@ public:
     int Connect(const char *szDSN, const char *szUID, const char *szPWD, int nConnTimeout);
     // Registers szDSN for the Access file szMDBPath with creation requested,
     // then connects whatever the registration gave; TRUE only when both succeeded.
-    int ConnectByMDB(const char *szMDBPath, const char *szDSN, const char *szUID, const char *szPWD,
-                     int nConnTimeout);
+    int ConnectByMDB(const char *szMDBPath, const char *szDSN, const char *szUID, const char *szPWD, int nConnTimeout);
     // Disconnects, then connects again with the kept copies and timeout.
     int Reconnect();
     // Closes the connection and frees both handles; the copies stay. Work of
