@@ -10,12 +10,16 @@ build="$root/build-bench"
 QDB_BUILD_TYPE=Release "$root/scripts/build.sh" "$build" -DQDB_BUILD_BENCHMARKS=ON \
   -DQDB_BUILD_TESTS=OFF -DQDB_BUILD_EXAMPLES=OFF
 
+# The element batch is measured against the PostgreSQL test server.
+# shellcheck source=use-test-servers.sh
+source "$root/scripts/use-test-servers.sh"
+
 results=$(mktemp /tmp/qdb-bench-XXXXXX.txt)
-trap 'rm -f "$results"' EXIT
 status=0
 for exe in "$build"/bench/bench_*; do
   [ -x "$exe" ] || continue
   echo "== $(basename "$exe")"
+  : >"$results"
   if ! "$exe" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
       --benchmark_report_aggregates_only=true \
       --benchmark_out="$results" --benchmark_out_format=console "$@"; then
@@ -43,4 +47,5 @@ for exe in "$build"/bench/bench_*; do
       }
     }' "$results"
 done
+rm -f "$results"
 exit $status

@@ -11,19 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 QDB_BUILD_TYPE=Debug "$root/scripts/build.sh" "$root/build-sanitize" -DQDB_SANITIZE=ON -DQDB_BUILD_TESTS=ON \
   -DQDB_BUILD_EXAMPLES=OFF
 
-if [ -x "$root/scripts/test-servers.sh" ]; then
-  export QDB_SERVERS_DIR=${QDB_SERVERS_DIR:-$(mktemp -d /tmp/qdb-servers-XXXXXX)}
-  trap '"$root/scripts/test-servers.sh" stop >/dev/null 2>&1 || true' EXIT
-  if "$root/scripts/test-servers.sh" start; then
-    # shellcheck disable=SC1091
-    source "$QDB_SERVERS_DIR/env.sh"
-  elif [ "${QDB_REQUIRE_SERVERS:-0}" = 1 ]; then
-    echo "test: the test servers could not start and QDB_REQUIRE_SERVERS=1" >&2
-    exit 1
-  else
-    echo "test: the test servers could not start; tests that need them are skipped" >&2
-  fi
-fi
+# shellcheck source=use-test-servers.sh
+source "$root/scripts/use-test-servers.sh"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
