@@ -1,8 +1,6 @@
 #include "qdb/embedded/exception.h"
 
-#include <cstring>
-
-#include "qdb/host/codepage.h"
+#include "host/error_text.h"
 #include "raise.h"
 
 namespace {
@@ -49,39 +47,6 @@ const char *TableMessage(int code)
     return nullptr;
 }
 
-// Bytes of the character starting at text[0] in the ANSI code page.
-size_t CharacterLength(const unsigned char *text, bool utf8)
-{
-    if (text[0] < 0x80)
-        return 1;
-    if (utf8) {
-        size_t length = text[0] >= 0xF0 ? 4 : text[0] >= 0xE0 ? 3 : text[0] >= 0xC0 ? 2 : 1;
-        for (size_t i = 1; i < length; ++i)
-            if ((text[i] & 0xC0) != 0x80)
-                return i;
-        return length;
-    }
-    return IsDBCSLeadByte(text[0]) && text[1] != 0 ? 2 : 1;
-}
-
-// Copies as many whole characters of text as fit in size - 1 bytes, and the
-// terminator.
-void CopyWholeCharacters(char *buffer, UINT size, const CString &text)
-{
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text.GetString());
-    const size_t total = static_cast<size_t>(text.GetLength());
-    const bool utf8 = AfxGetAnsiCodePage() == CP_UTF8;
-    size_t kept = 0;
-    while (kept < total) {
-        size_t next = kept + CharacterLength(bytes + kept, utf8);
-        if (next > size - 1)
-            break;
-        kept = next;
-    }
-    std::memcpy(buffer, bytes, kept);
-    buffer[kept] = '\0';
-}
-
 } // namespace
 
 CQDBException::CQDBException() : CException(TRUE), m_nErrorCode(0) {}
@@ -108,10 +73,7 @@ BOOL CQDBException::GetErrorMessage(char *lpszError, UINT nMaxError, UINT *pnHel
         if (!text)
             return FALSE;
     }
-    if (nMaxError == 0)
-        return FALSE;
-    CopyWholeCharacters(lpszError, nMaxError, m_strErrorMessage);
-    return TRUE;
+    return qdb_host::CopyErrorText(m_strErrorMessage, lpszError, nMaxError, nullptr);
 }
 
 int CQDBException::ReportError(UINT nType, UINT)
