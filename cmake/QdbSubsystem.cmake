@@ -1,8 +1,11 @@
-# qdb_add_subsystem(<name> SOURCES ... [USES <subsystem>...] [LIBRARIES <target>...])
+# qdb_add_subsystem(<name> SOURCES ... [USES <component>...] [LIBRARIES <target>...])
 #
-# Each subsystem is an object library whose objects go into the one qdb library.
-# USES names the lower subsystems it calls, so the link graph mirrors the layering;
-# LIBRARIES names the external C libraries it calls.
+# Each subsystem, and each group of the platform layer (host_<group>), is an
+# object library whose objects go into the one qdb library. Its own folder is
+# its private include root; the headers it offers to the components above it
+# sit under interface/ in that folder, the one root that reaches them, through
+# USES. USES names the lower components it calls, so the link graph mirrors the
+# layering; LIBRARIES names the external C libraries it calls.
 function(qdb_add_subsystem name)
   cmake_parse_arguments(ARG "" "" "SOURCES;USES;LIBRARIES" ${ARGN})
   set(target qdb_${name})
@@ -14,7 +17,13 @@ function(qdb_add_subsystem name)
   target_compile_definitions(${target} PRIVATE QDB_BUILDING)
   target_include_directories(${target}
       PUBLIC ${PROJECT_SOURCE_DIR}/include
-      PRIVATE ${PROJECT_SOURCE_DIR}/src)
+      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/interface)
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/interface)
+  endif()
+  if(NOT name MATCHES "^host_")
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  endif()
   target_link_libraries(${target} PUBLIC qdb_options)
   foreach(used IN LISTS ARG_USES)
     target_link_libraries(${target} PUBLIC qdb_${used})

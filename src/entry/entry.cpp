@@ -8,7 +8,7 @@
 // A subsystem with class-wide state to build after registration and destroy
 // before unregistration (the grid-table store's class-wide members) does not
 // call into this file, which sits below it: it adds its pair of hooks with
-// qdb_host::AddModuleHooks (src/host/module_hooks.h) from one of its own
+// qdb_host::AddModuleHooks (host/module_hooks.h) from one of its own
 // static initialisers. The load hook then runs at once, since the module is
 // registered by then; the unload hooks run here, in reverse order, before the
 // module unregisters.

@@ -3,7 +3,7 @@
 
 #include <odbcinst.h>
 
-#include "host/odbc_installer.h"
+#include "odbc/odbc_installer.h"
 #include "qdb/odbc/connection.h"
 
 namespace {
@@ -41,7 +41,7 @@ private:
 
 int Install(WORD request, const char *driver, const char *attributes)
 {
-    return qdb_host::OdbcConfigDataSource(request, driver, attributes) ? TRUE : FALSE;
+    return qdb_odbc::OdbcConfigDataSource(request, driver, attributes) ? TRUE : FALSE;
 }
 
 // A system data source of a database server, with the attributes that are given.

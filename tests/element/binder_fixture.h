@@ -13,7 +13,7 @@
 
 #include <qdb/qdb.h>
 
-#include "element/jet_fixture.h"
+#include "support/jet_fixture.h"
 #include "odbc/raw_odbc.h"
 #include "odbc/servers.h"
 #include "support/test_support.h"

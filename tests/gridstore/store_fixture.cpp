@@ -1,31 +1,9 @@
 #include "store_fixture.h"
 
-#include <iconv.h>
-
 #include <stdexcept>
 #include <utility>
 
 namespace gridtest {
-
-std::string InCodePage(const std::string &utf8, UINT codePage)
-{
-    if (codePage == CP_UTF8)
-        return utf8;
-    iconv_t cd = iconv_open(codePage == 949 ? "CP949" : "", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("iconv cannot convert to the code page");
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char *in = const_cast<char *>(utf8.data());
-    size_t inLeft = utf8.size();
-    char *outPtr = out.data();
-    size_t outLeft = out.size();
-    const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (done == static_cast<size_t>(-1))
-        throw std::runtime_error("text not convertible");
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 RawDb::RawDb(const std::string &path)
 {
@@ -89,15 +67,6 @@ Rows CellsOf(const CDBControl &control)
             texts.push_back(control.GetStringData(static_cast<int>(row), static_cast<int>(col)).str());
         rows.push_back(std::move(texts));
     }
-    return rows;
-}
-
-Rows GridTexts(const CGridCtrl &grid)
-{
-    Rows rows(static_cast<size_t>(grid.GetRows()));
-    for (int row = 0; row < grid.GetRows(); ++row)
-        for (int col = 0; col < grid.GetColumnCount(); ++col)
-            rows[static_cast<size_t>(row)].push_back(grid.GetTextMatrix(row, col).str());
     return rows;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 // Shared pieces of the grid-table store tests: a database file in a temporary
-// folder read back through the raw engine, recorded message boxes, and texts
-// converted to a code page independently of the library (iconv).
+// folder read back through the raw engine and recorded message boxes.
 
 #include <sqlite3.h>
 
@@ -16,11 +15,10 @@
 
 namespace gridtest {
 
-using Rows = std::vector<std::vector<std::string>>;
+using qdbtest::GridTexts;
+using qdbtest::InCodePage;
+using qdbtest::Rows;
 using Names = std::vector<std::string>;
-
-// The UTF-8 text in code page 949 or 65001, through iconv.
-std::string InCodePage(const std::string &utf8, UINT codePage);
 
 // A second, independent connection to a database file (UTF-8 path).
 class RawDb {
@@ -59,8 +57,6 @@ private:
 
 // The texts of a control's matrix, row by row.
 Rows CellsOf(const CDBControl &control);
-// The texts of a grid, row by row.
-Rows GridTexts(const CGridCtrl &grid);
 // The class-wide field names as plain strings.
 std::vector<std::string> FieldNames();
 

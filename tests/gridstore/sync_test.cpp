@@ -3,10 +3,13 @@
 #include <fstream>
 
 #include "store_fixture.h"
-#include "workbook.h"
+#include "support/workbook.h"
 
 namespace gridtest {
 namespace {
+
+using qdbtest::FileBytes;
+using qdbtest::WriteWorkbook;
 
 // A grid that counts the cells written to it.
 class CountingGrid : public CGridCtrl {

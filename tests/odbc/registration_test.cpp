@@ -9,7 +9,7 @@
 
 #include <qdb/qdb.h>
 
-#include "host/odbc_installer.h"
+#include "odbc/odbc_installer.h"
 #include "odbc/drivers.h"
 
 using namespace qdbtest;
@@ -231,11 +231,11 @@ TEST_F(RegistrationTest, BadRequestsFailAndWriteNothing)
 TEST_F(RegistrationTest, MissingInstallerFailsUntilItIsBack)
 {
     const std::string missing = m_folder.file("libodbcinst-missing.so");
-    qdb_host::SetOdbcInstallerLibraryForTesting(missing.c_str());
+    qdb_odbc::SetOdbcInstallerLibraryForTesting(missing.c_str());
     const std::string dsn = FreshName("QdbRegNoInstaller");
     const int registered = CDBConn::RegisterDSN(dsn.c_str(), "SQLite3", "h", nullptr, nullptr, nullptr);
     const int accessRegistered = CDBConn::RegisterAccessDSN(dsn.c_str(), "/x/y.mdb", FALSE);
-    qdb_host::SetOdbcInstallerLibraryForTesting(nullptr);
+    qdb_odbc::SetOdbcInstallerLibraryForTesting(nullptr);
     EXPECT_FALSE(registered);
     EXPECT_FALSE(accessRegistered);
     EXPECT_FALSE(Registered(dsn));

@@ -61,6 +61,15 @@ private:
     UINT m_previous;
 };
 
+// Texts row by row, as read from a grid, a matrix or a table.
+using Rows = std::vector<std::vector<std::string>>;
+
+// The texts of a grid, row by row.
+Rows GridTexts(const CGridCtrl &grid);
+
+// The UTF-8 text in code page 949 or 65001, through iconv (independently of the library).
+std::string InCodePage(const std::string &utf8, UINT codePage);
+
 // Whether tests that need a server or a fixture must fail instead of skipping.
 bool ServersRequired();
 

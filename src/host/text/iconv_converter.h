@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <iconv.h>
+
+#include "code_pages.h"
+
+// iconv for the double-byte code pages (internal). Descriptors are cached per
+// thread (an iconv descriptor keeps conversion state, so it cannot be shared
+// between threads) and closed when the thread ends.
+namespace qdb_host {
+
+// Owns one iconv descriptor; move-only.
+class IconvDescriptor {
+public:
+    IconvDescriptor(const char *toCode, const char *fromCode);
+    ~IconvDescriptor();
+    IconvDescriptor(IconvDescriptor &&other) noexcept;
+    IconvDescriptor &operator=(IconvDescriptor &&other) noexcept;
+    IconvDescriptor(const IconvDescriptor &) = delete;
+    IconvDescriptor &operator=(const IconvDescriptor &) = delete;
+
+    bool IsOpen() const { return m_descriptor != Closed(); }
+    iconv_t Get() const { return m_descriptor; }
+
+private:
+    static iconv_t Closed() { return reinterpret_cast<iconv_t>(-1); }
+
+    iconv_t m_descriptor;
+};
+
+enum class IconvOutcome { Complete, IllegalSequence, IncompleteInput, OutputFull };
+
+// The one call of iconv: converts what it can, advancing the pointers and
+// counts; with in == nullptr it writes the shift sequence that ends the text.
+IconvOutcome IconvStep(iconv_t descriptor, const char **in, size_t *inLeft, char **out, size_t *outLeft);
+
+enum class Direction { ToUtf16, FromUtf16, ToUtf8, FromUtf8 };
+
+// The calling thread's descriptor for a page and direction, opened on first
+// use; nullptr when iconv does not know the page.
+iconv_t CachedDescriptor(const CodePage &page, Direction direction);
+
+// What to do with input iconv cannot convert: skip that many input bytes
+// (at least 1) and write the replacement bytes instead.
+struct Replacement {
+    size_t skip;
+    const char *bytes;
+    size_t length;
+};
+
+// Converts all of [in, in + inLength) into out (replaced, not appended),
+// asking onFailure(at, left) for each position iconv refuses. Out is a
+// std::string or a std::vector of 16-bit units. For the stateless pages the
+// layer converts with iconv (the double-byte pages and UTF-16): no shift
+// state is reset before or flushed after, which would cost two more calls
+// per text.
+template <class Out, class OnFailure>
+void ConvertAll(iconv_t descriptor, const char *in, size_t inLength, Out &out, OnFailure onFailure);
+
+} // namespace qdb_host
+
+#include "iconv_converter_inl.h"
