@@ -1,6 +1,6 @@
 // Querying into the row-id snapshot and moving the cursor, which loads one
 // record at a time into the bound variables.
-#include "binding/record_loading.h"
+#include "record_loading.h"
 #include "embedded/cached_row_lookup.h"
 #include "qdb/binding/table.h"
 

@@ -3,10 +3,10 @@
 // in one transaction to hold exactly the items.
 #include <cstdarg>
 
-#include "binding/failure.h"
-#include "binding/item_walk.h"
-#include "binding/savepoint.h"
-#include "binding/sql_text.h"
+#include "failure.h"
+#include "item_walk.h"
+#include "savepoint.h"
+#include "sql_text.h"
 #include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"

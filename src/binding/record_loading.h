@@ -1,7 +1,7 @@
 #pragma once
 
-#include "binding/failure.h"
-#include "binding/object_payload.h"
+#include "failure.h"
+#include "object_payload.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"
 

@@ -1,4 +1,4 @@
-#include "binding/sql_text.h"
+#include "sql_text.h"
 
 namespace qdb_binding {
 

@@ -1,7 +1,7 @@
 // CQDBTable as a whole: construction, naming and opening the file, the query
 // text, creating the table from the items, and the forwarded file operations.
-#include "binding/item_walk.h"
-#include "binding/savepoint.h"
+#include "item_walk.h"
+#include "savepoint.h"
 #include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
 #include "host/open_files.h"

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "binding/item_walk.h"
-#include "binding/sql_text.h"
-#include "embedded/text_compare.h"
+#include "item_walk.h"
+#include "sql_text.h"
+#include "host/compare.h"
 #include "qdb/binding/table.h"
 
 using qdb_binding::ForEachItem;
@@ -21,8 +21,7 @@ void CQDBTable::SetFieldAlias(CString strField, QDBALIAS_ITEM alias)
     strField.MakeUpper();
     alias.strAlias.MakeUpper();
     QDBITEM item;
-    if (strField.IsEmpty() || !m_mapItem.Lookup(strField, item) ||
-        qdb_embedded::EqualNoCase(alias.strAlias, item.strName))
+    if (strField.IsEmpty() || !m_mapItem.Lookup(strField, item) || qdb_host::EqualNoCase(alias.strAlias, item.strName))
         return;
     m_mapAlias.SetAt(strField, alias);
 }

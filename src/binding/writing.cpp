@@ -1,10 +1,10 @@
 // Writing the bound variables back: adding and editing records through
 // prepared statements, setting one column, deleting and finding records.
-#include "binding/failure.h"
-#include "binding/item_walk.h"
-#include "binding/object_payload.h"
-#include "binding/savepoint.h"
-#include "binding/sql_text.h"
+#include "failure.h"
+#include "item_walk.h"
+#include "object_payload.h"
+#include "savepoint.h"
+#include "sql_text.h"
 #include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"

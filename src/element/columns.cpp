@@ -1,4 +1,4 @@
-#include "element/value_text.h"
+#include "value_text.h"
 #include "qdb/element.h"
 #include "qdb/host/dao.h"
 #include "qdb/odbc.h"

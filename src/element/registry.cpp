@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "element/value_text.h"
+#include "value_text.h"
 #include "qdb/element.h"
 #include "qdb/host/object.h"
 

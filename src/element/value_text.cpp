@@ -1,4 +1,4 @@
-#include "element/value_text.h"
+#include "value_text.h"
 
 #include <cctype>
 #include <charconv>

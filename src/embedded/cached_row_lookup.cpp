@@ -1,10 +1,10 @@
-#include "cached_row_lookup.h"
+#include "embedded/cached_row_lookup.h"
 
 #include <string>
 
 #include <sqlite3.h>
 
-#include "raise.h"
+#include "embedded/raise.h"
 #include "text.h"
 
 namespace qdb_embedded {

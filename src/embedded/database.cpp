@@ -7,9 +7,9 @@
 
 #include "host/open_files.h"
 #include "qdb/host/files.h"
-#include "cached_row_lookup.h"
+#include "embedded/cached_row_lookup.h"
 #include "engine_path.h"
-#include "raise.h"
+#include "embedded/raise.h"
 
 using qdb_embedded::CheckEngine;
 using qdb_embedded::RaiseQDB;

@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 
 #include "engine.h"
-#include "raise.h"
+#include "embedded/raise.h"
 
 using qdb_embedded::FinalizeFailedStep;
 using qdb_embedded::RaiseQDB;

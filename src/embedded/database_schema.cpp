@@ -5,8 +5,8 @@
 
 #include "engine.h"
 #include "qdb/embedded/exception.h"
-#include "raise.h"
-#include "sql_literal.h"
+#include "embedded/raise.h"
+#include "embedded/sql_literal.h"
 
 using qdb_embedded::SqlLiteral;
 using qdb_embedded::StatementPtr;

@@ -9,8 +9,8 @@
 #include "qdb/embedded/exception.h"
 #include "qdb/host/files.h"
 #include "engine_path.h"
-#include "raise.h"
-#include "sql_literal.h"
+#include "embedded/raise.h"
+#include "embedded/sql_literal.h"
 
 using qdb_embedded::RaiseQDB;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/text_convert.h"
-#include "raise.h"
+#include "embedded/raise.h"
 
 namespace qdb_embedded {
 

@@ -1,7 +1,7 @@
 #include "qdb/embedded/exception.h"
 
 #include "host/error_text.h"
-#include "raise.h"
+#include "embedded/raise.h"
 
 namespace {
 

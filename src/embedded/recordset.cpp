@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 #include "engine.h"
-#include "raise.h"
+#include "embedded/raise.h"
 #include "text.h"
-#include "text_compare.h"
+#include "host/compare.h"
 
 using qdb_embedded::RaiseQDB;
 
@@ -103,7 +103,7 @@ int CQDBRecordSet::GetFieldIndex(const CString &name) const
     const int count = m_nFieldCount;
     for (int i = 0; i < count; ++i) {
         const char *column = sqlite3_column_name(m_pStmt, i);
-        if (column && qdb_embedded::EqualNoCase(name.GetString(), column))
+        if (column && qdb_host::EqualNoCase(name.GetString(), column))
             return i;
     }
     return -1;

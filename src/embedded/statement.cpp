@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 #include "embedded/raise.h"
-#include "embedded/text.h"
+#include "text.h"
 
 using qdb_embedded::CheckEngine;
 using qdb_embedded::RaiseQDB;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "gridstore/engine.h"
+#include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
 #include "qdb/host/codepage.h"
 #include "qdb/host/filedialog.h"

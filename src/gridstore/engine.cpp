@@ -1,4 +1,4 @@
-#include "gridstore/engine.h"
+#include "engine.h"
 
 #include "host/text_convert.h"
 #include "qdb/host/messagebox.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gridstore/engine.h"
+#include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
 
 using qdb_gridstore::Exec;

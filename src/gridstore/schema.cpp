@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gridstore/engine.h"
+#include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
 
 using qdb_gridstore::GetTable;

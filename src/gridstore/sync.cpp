@@ -1,6 +1,6 @@
 // Copying a CDBControl's table into a grid control, and opening a workbook sheet.
 
-#include "gridstore/engine.h"
+#include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
 #include "qdb/host/gridctrl.h"
 #include "qdb/host/messagebox.h"

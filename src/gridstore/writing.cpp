@@ -1,6 +1,6 @@
 // The operations of CDBControl that change the tables of its database file.
 
-#include "gridstore/engine.h"
+#include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
 
 using qdb_gridstore::Exec;

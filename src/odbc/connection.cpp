@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "odbc/odbc_call.h"
+#include "odbc_call.h"
 #include "qdb/odbc/recordset.h"
 
 using qdb_odbc::Succeeded;

@@ -1,4 +1,4 @@
-#include "odbc/odbc_call.h"
+#include "odbc_call.h"
 
 #include "qdb/host/messagebox.h"
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "odbc/odbc_call.h"
+#include "odbc_call.h"
 #include "qdb/odbc/connection.h"
 
 using qdb_odbc::Succeeded;

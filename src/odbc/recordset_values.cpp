@@ -1,7 +1,7 @@
 // CDBRs::GetValue: the typed reads of one column of the current row.
 #include <cstring>
 
-#include "odbc/odbc_call.h"
+#include "odbc_call.h"
 #include "qdb/odbc/recordset.h"
 
 using qdb_odbc::Succeeded;

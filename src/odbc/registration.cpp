@@ -3,7 +3,7 @@
 
 #include <odbcinst.h>
 
-#include "odbc/odbc_installer.h"
+#include "odbc_installer.h"
 #include "qdb/odbc/connection.h"
 
 namespace {

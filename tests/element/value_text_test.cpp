@@ -6,7 +6,7 @@
 
 #include <qdb/host.h>
 
-#include "element/value_text.h"
+#include "value_text.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <qdb/qdb.h>
 
-#include "odbc/odbc_installer.h"
+#include "odbc_installer.h"
 #include "odbc/drivers.h"
 
 using namespace qdbtest;
