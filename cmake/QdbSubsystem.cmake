@@ -1,7 +1,8 @@
 # qdb_add_subsystem(<name> SOURCES ... [USES <component>...] [LIBRARIES <target>...])
 #
 # Each subsystem, and each group of the platform layer (host_<group>), is an
-# object library whose objects go into the one qdb library. Its own folder is
+# object library whose objects go into the one qdb library (and into
+# qdb_internal, for the white-box tests). Its own folder is
 # its private include root; the headers it offers to the components above it
 # sit under interface/ in that folder, the one root that reaches them, through
 # USES. USES names the lower components it calls, so the link graph mirrors the
@@ -28,8 +29,11 @@ function(qdb_add_subsystem name)
   foreach(lib IN LISTS ARG_LIBRARIES)
     target_link_libraries(${target} PRIVATE ${lib})
     target_link_libraries(qdb PRIVATE ${lib})
+    target_link_libraries(qdb_internal INTERFACE ${lib})
   endforeach()
   target_sources(qdb PRIVATE $<TARGET_OBJECTS:${target}>)
+  target_sources(qdb_internal INTERFACE $<TARGET_OBJECTS:${target}>)
+  target_link_libraries(qdb_internal INTERFACE ${target})
   qdb_record_component(${name} "${ARG_USES}" ${target})
 endfunction()
 

@@ -84,7 +84,13 @@ void CQDBTable::AddRowIDCache(__int64 nRowID)
     m_nQueryRecordCount = m_arrRowID.GetSize();
 }
 
-void CQDBTable::LoadRecord(CQDBRecordSet &rs) { LoadItems(rs); }
+void CQDBTable::LoadRecord(CQDBRecordSet &rs)
+{
+    if (qdb_binding::LoadItems(*this, m_mapItem, rs)) {
+        m_nEditRowID = 0;
+        m_nEditMode = 0;
+    }
+}
 
 void CQDBTable::LoadRowById(__int64 nRowID)
 {
@@ -96,8 +102,10 @@ void CQDBTable::LoadRowById(__int64 nRowID)
     }
     qdb_embedded::CachedRowLookup row(m_db, m_strRowLookupSql, nRowID);
     // A record deleted since the query leaves the variables as they are.
-    if (row.HasRow())
-        LoadItems(row);
+    if (row.HasRow() && qdb_binding::LoadItems(*this, m_mapItem, row)) {
+        m_nEditRowID = 0;
+        m_nEditMode = 0;
+    }
 }
 
 bool CQDBTable::IsEOF() { return m_bEOF; }

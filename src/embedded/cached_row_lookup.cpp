@@ -4,27 +4,37 @@
 
 #include <sqlite3.h>
 
+#include "connection_internals.h"
 #include "embedded/raise.h"
 #include "text.h"
 
-namespace qdb_embedded {
-
-sqlite3_stmt *CachedRowLookup::Acquire(CQDB &db, const CString &sql)
+// Here rather than with the rest of the connection's internals: the look-ups
+// and inserts below ask for the statement once per record.
+sqlite3_stmt *CQDB::Internals::CachedStatement(CQDB &db, const CString &sql)
 {
     if (!db.m_bOpen)
-        RaiseQDB(-1);
-    if (db.m_pCachedStmt == nullptr || db.m_strCachedSql != sql) {
-        Drop(db);
-        sqlite3_stmt *stmt = db.Compile(sql);
-        if (stmt == nullptr)
-            RaiseQDB(0); // a text without a statement, as ExecQuery reports it
-        db.m_pCachedStmt = stmt;
-        db.m_strCachedSql = sql;
+        qdb_embedded::RaiseQDB(-1);
+    Internals &internals = Of(db);
+    if (!internals.m_cachedStatement || internals.m_strCachedSql != sql) {
+        internals.DropCachedStatement();
+        internals.m_cachedStatement.reset(db.Compile(sql));
+        if (!internals.m_cachedStatement)
+            qdb_embedded::RaiseQDB(0); // a text without a statement, as ExecQuery reports it
+        internals.m_strCachedSql = sql;
     }
-    return db.m_pCachedStmt;
+    return internals.m_cachedStatement.get();
 }
 
-CachedRowLookup::CachedRowLookup(CQDB &db, const CString &sql, __int64 key) : m_pStmt(Acquire(db, sql))
+void CQDB::Internals::DropCachedStatement() noexcept
+{
+    m_cachedStatement.reset();
+    m_strCachedSql.Empty();
+}
+
+namespace qdb_embedded {
+
+CachedRowLookup::CachedRowLookup(CQDB &db, const CString &sql, __int64 key)
+    : m_pStmt(CQDB::Internals::CachedStatement(db, sql))
 {
     CheckEngine(sqlite3_bind_int64(m_pStmt, 1, key));
     const int rc = sqlite3_step(m_pStmt);
@@ -46,14 +56,7 @@ CachedRowLookup::~CachedRowLookup()
         sqlite3_reset(m_pStmt);
 }
 
-void CachedRowLookup::Drop(const CQDB &db) noexcept
-{
-    if (db.m_pCachedStmt == nullptr)
-        return;
-    sqlite3_finalize(db.m_pCachedStmt);
-    db.m_pCachedStmt = nullptr;
-    db.m_strCachedSql.Empty();
-}
+void CachedRowLookup::Drop(const CQDB &db) noexcept { CQDB::Internals::Of(db).DropCachedStatement(); }
 
 void CachedRowLookup::CheckFieldIndex(int nIndex) const
 {
@@ -88,7 +91,7 @@ const void *CachedRowLookup::GetValueBlob(int nIndex, int &nSize) const
     return data;
 }
 
-CachedInsert::CachedInsert(CQDB &db, const CString &sql) : m_pStmt(CachedRowLookup::Acquire(db, sql)) {}
+CachedInsert::CachedInsert(CQDB &db, const CString &sql) : m_pStmt(CQDB::Internals::CachedStatement(db, sql)) {}
 
 CachedInsert::~CachedInsert() { sqlite3_clear_bindings(m_pStmt); }
 

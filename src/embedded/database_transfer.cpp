@@ -5,7 +5,7 @@
 
 #include <sqlite3.h>
 
-#include "host/open_files.h"
+#include "connection_internals.h"
 #include "qdb/embedded/exception.h"
 #include "qdb/host/files.h"
 #include "engine_path.h"
@@ -35,12 +35,13 @@ bool IsEngineTable(const CString &name) { return name.Left(7).CompareNoCase("sql
 // (nor could the file be detached there). And the connection's own file
 // cannot be attached to it: the copies would wait for the connection's own
 // lock until the busy timeout ran out.
-bool CannotTransfer(sqlite3 *db, const CString &path, const qdb_host::FileIdentity *ownFile)
+bool CannotTransfer(sqlite3 *db, const CString &path, const qdb_host::OpenFileHold *ownFile)
 {
     if (sqlite3_get_autocommit(db) == 0)
         return true;
     qdb_host::FileIdentity identity;
-    return ownFile != nullptr && qdb_host::IdentifyFile(path.GetString(), identity) && identity == *ownFile;
+    return ownFile != nullptr && ownFile->IsHolding() && qdb_host::IdentifyFile(path.GetString(), identity) &&
+           identity == ownFile->Identity();
 }
 
 // The names of the tables in one schema table, in row order.
@@ -178,8 +179,7 @@ bool CQDB::ImportDB(const CString &path)
 {
     if (!m_bOpen || m_pDB == nullptr || !PathExists(path))
         return false;
-    const qdb_host::FileIdentity ownFile{m_nFileDevice, m_nFileInode};
-    if (CannotTransfer(m_pDB, path, m_bFileHeld ? &ownFile : nullptr))
+    if (CannotTransfer(m_pDB, path, &m_pInternals->file))
         return false;
     AttachedFile source(*this, kImportAlias);
     if (source.Attach(path) != 0)
@@ -253,8 +253,7 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis)
 {
     if (!m_bOpen || !PathExists(path))
         return false;
-    const qdb_host::FileIdentity ownFile{m_nFileDevice, m_nFileInode};
-    if (CannotTransfer(m_pDB, path, m_bFileHeld ? &ownFile : nullptr))
+    if (CannotTransfer(m_pDB, path, &m_pInternals->file))
         return false;
     AttachedFile other(*this, kMergeAlias);
     // Clears an attachment of the alias that someone else left behind.

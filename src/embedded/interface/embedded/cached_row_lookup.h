@@ -42,9 +42,6 @@ public:
     const void *GetValueBlob(int nIndex, int &nSize) const;
 
 private:
-    friend class CachedInsert;
-    // The connection's cached statement for sql, compiled when it holds another text or none.
-    static sqlite3_stmt *Acquire(CQDB &db, const CString &sql);
     void CheckFieldIndex(int nIndex) const;
 
     sqlite3_stmt *m_pStmt;
