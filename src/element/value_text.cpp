@@ -1,26 +1,18 @@
 #include "value_text.h"
 
-#include <cctype>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
 
+#include "host/runtime_numbers.h"
 #include "qdb/host/codepage.h"
 #include "qdb/host/dao.h"
 
 namespace qdb_element {
 
 namespace {
-
-const char *SkipSpace(const char *text)
-{
-    while (std::isspace(static_cast<unsigned char>(*text)))
-        ++text;
-    return text;
-}
 
 // Formats with "%d" semantics.
 void RenderInteger(LONG value, CString &out) { out.Format("%d", value); }
@@ -64,27 +56,6 @@ void RenderQuoted(const char *text, LiteralStyle style, CString &out)
 
 } // namespace
 
-LONG ReadLong(const char *text)
-{
-    const char *p = SkipSpace(text);
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            break;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<LONG>(value);
-}
-
 double ReadDouble(const char *text)
 {
     // strtod in the "C" locale is atof without the process locale's decimal comma.
@@ -97,7 +68,7 @@ bool RenderValue(int nType, const char *text, LiteralStyle style, CString &out)
     switch (nType) {
     case dbByte:
     case dbInteger:
-    case dbLong: RenderInteger(ReadLong(text), out); return true;
+    case dbLong: RenderInteger(qdb_host::Atol32(text), out); return true;
     case dbBoolean: {
         // A quoted digit: PostgreSQL's boolean takes '1' and '0', and the
         // integer columns of MariaDB and SQLite take them too. Only a non-zero

@@ -7,11 +7,6 @@
 // the element binder; locale-independent, so a decimal point stays a point.
 namespace qdb_element {
 
-// The text read as the framework's atol does, at its 32-bit width: leading
-// white space, an optional sign, decimal digits up to the first other
-// character; 0 when there are none; out-of-range values saturate.
-LONG ReadLong(const char *text);
-
 // The text read as atof does in the "C" locale (leading white space, a
 // decimal or hexadecimal number, inf or nan; out of range gives infinity);
 // 0 when it does not start with a number.
