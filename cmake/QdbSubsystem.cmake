@@ -37,6 +37,22 @@ function(qdb_add_subsystem name)
   qdb_record_component(${name} "${ARG_USES}" ${target})
 endfunction()
 
+# qdb_add_header_library(<name> [USES <component>...] [LIBRARIES <target>...])
+#
+# A support component made of headers only: an interface library whose
+# interface/ folder is the root that reaches the components that USE it.
+function(qdb_add_header_library name)
+  cmake_parse_arguments(ARG "" "" "USES;LIBRARIES" ${ARGN})
+  set(target qdb_${name})
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/interface)
+  foreach(used IN LISTS ARG_USES)
+    target_link_libraries(${target} INTERFACE qdb_${used})
+  endforeach()
+  target_link_libraries(${target} INTERFACE ${ARG_LIBRARIES})
+  qdb_record_component(${name} "${ARG_USES}" "")
+endfunction()
+
 # Records a component for the layering check (tests/layering): its folder,
 # its USES and the target whose objects it builds.
 function(qdb_record_component name uses target)

@@ -1,7 +1,7 @@
 // The registry of data items: registration, look-ups and the reset of the variables.
 #include "failure.h"
 #include "item_walk.h"
-#include "sql_text.h"
+#include "names.h"
 #include "host/compare.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"

@@ -6,7 +6,7 @@
 #include "failure.h"
 #include "item_walk.h"
 #include "savepoint.h"
-#include "sql_text.h"
+#include "names.h"
 #include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"

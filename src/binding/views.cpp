@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "item_walk.h"
-#include "sql_text.h"
 #include "host/compare.h"
 #include "qdb/binding/table.h"
+#include "sqltext/literal.h"
 
 using qdb_binding::ForEachItem;
 
@@ -58,7 +58,7 @@ bool CQDBTable::CreateView(const CString &strViewName, const CString &strWhere, 
             if (!alias.bAliasOnly || IsUsableAlias(alias.strAlias)) {
                 heading = alias.strAlias;
                 columns +=
-                    (columns.IsEmpty() ? "" : ",") + item.strName + " AS " + qdb_binding::QuotedLiteral(alias.strAlias);
+                    (columns.IsEmpty() ? "" : ",") + item.strName + " AS " + qdb_sqltext::SqlLiteral(alias.strAlias);
             }
         } else {
             columns += (columns.IsEmpty() ? "" : ",") + item.strName;

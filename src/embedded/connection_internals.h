@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine.h"
 #include "host/open_files.h"
 #include "qdb/embedded/database.h"
+#include "sqlite_support/statement.h"
 
 // What a CQDB holds beside its engine handle. The object is made with its CQDB
 // and stays with it for its lifetime; copying a connection moves what it holds
@@ -34,6 +34,6 @@ struct __attribute__((visibility("hidden"))) CQDB::Internals {
     qdb_host::OpenFileHold file;
 
 private:
-    qdb_embedded::StatementPtr m_cachedStatement;
+    qdb_sqlite::StatementPtr m_cachedStatement;
     CString m_strCachedSql;
 };

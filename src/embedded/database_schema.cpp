@@ -3,13 +3,13 @@
 
 #include <sqlite3.h>
 
-#include "engine.h"
+#include "sqlite_support/statement.h"
 #include "qdb/embedded/exception.h"
 #include "embedded/raise.h"
-#include "embedded/sql_literal.h"
+#include "sqltext/literal.h"
 
-using qdb_embedded::SqlLiteral;
-using qdb_embedded::StatementPtr;
+using qdb_sqlite::StatementPtr;
+using qdb_sqltext::SqlLiteral;
 
 namespace {
 

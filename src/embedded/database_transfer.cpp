@@ -10,7 +10,7 @@
 #include "qdb/host/files.h"
 #include "engine_path.h"
 #include "embedded/raise.h"
-#include "embedded/sql_literal.h"
+#include "sqltext/literal.h"
 
 using qdb_embedded::RaiseQDB;
 
@@ -115,7 +115,7 @@ public:
     {
         const CString utf8 = qdb_embedded::EnginePath(path);
         CString sql;
-        sql.Format(" ATTACH DATABASE %s AS '%s'; ", qdb_embedded::SqlLiteral(utf8).GetString(), m_alias);
+        sql.Format(" ATTACH DATABASE %s AS '%s'; ", qdb_sqltext::SqlLiteral(utf8).GetString(), m_alias);
         const int rc = m_db.ExecCommand(sql);
         m_bAttached = rc == 0;
         return rc;

@@ -69,13 +69,6 @@ int ExecShowingFailure(sqlite3 *db, const char *sql)
 
 void ShowStop(const CString &text) { AfxMessageBox(text, MB_OK | MB_ICONSTOP); }
 
-CString QuotedLiteral(const CString &value)
-{
-    CString literal = value;
-    literal.Replace("'", "''");
-    return "'" + literal + "'";
-}
-
 CString LocalText(const char *utf8) { return CString(qdb_host::Utf8ToAnsi(utf8)); }
 
 } // namespace qdb_gridstore

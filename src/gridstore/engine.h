@@ -3,18 +3,14 @@
 // Internal to the grid-table store: its calls into the SQLite engine, each
 // checked in one place, and the handles they return, each with one owner.
 
-#include <memory>
-
 #include <sqlite3.h>
 
 #include "qdb/host/string.h"
+#include "sqlite_support/statement.h"
 
 namespace qdb_gridstore {
 
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using qdb_sqlite::StatementPtr;
 
 // A result table of sqlite3_get_table: row 0 is the header, rows 1 to
 // RowCount() the values, each ColumnCount() wide.
@@ -52,9 +48,6 @@ int ExecShowingFailure(sqlite3 *db, const char *sql);
 
 // The stop box every failure of the store is shown in.
 void ShowStop(const CString &text);
-
-// The value as an SQL string literal: in single quotes, its own quotes doubled.
-CString QuotedLiteral(const CString &value);
 
 // A text of the store, kept as UTF-8 in the source, in the ANSI code page in
 // force when it is shown.

@@ -1,11 +1,11 @@
 // The operations of CDBControl that change the tables of its database file.
 
 #include "engine.h"
+#include "sqltext/literal.h"
 #include "qdb/gridstore/dbcontrol.h"
 
 using qdb_gridstore::Exec;
 using qdb_gridstore::ExecShowingFailure;
-using qdb_gridstore::QuotedLiteral;
 using qdb_gridstore::ShowStop;
 
 namespace {
@@ -72,8 +72,8 @@ int CDBControl::InsertDBData(CString strTable, const char *pszFormat, ...)
 
 int CDBControl::DeleteDBData(CString strTable, CString strKeyField, CString strKeyValue)
 {
-    return ExecShowingFailure(m_pDB,
-                              "delete from " + strTable + " where " + strKeyField + " = " + QuotedLiteral(strKeyValue));
+    return ExecShowingFailure(m_pDB, "delete from " + strTable + " where " + strKeyField + " = " +
+                                         qdb_sqltext::SqlLiteral(strKeyValue));
 }
 
 int CDBControl::ModifyData(CString strTable, CString strKeyField, CString strKeyValue, CStringArray &arValues)
@@ -86,8 +86,8 @@ int CDBControl::ModifyData(CString strTable, CString strKeyField, CString strKey
     for (int i = 0; i < arValues.GetSize(); ++i) {
         if (i > 0)
             sql += ", ";
-        sql += m_szFieldNameArray.GetAt(i) + " = " + QuotedLiteral(arValues.GetAt(i));
+        sql += m_szFieldNameArray.GetAt(i) + " = " + qdb_sqltext::SqlLiteral(arValues.GetAt(i));
     }
-    sql += " where " + strKeyField + " = " + QuotedLiteral(strKeyValue);
+    sql += " where " + strKeyField + " = " + qdb_sqltext::SqlLiteral(strKeyValue);
     return ExecShowingFailure(m_pDB, sql);
 }

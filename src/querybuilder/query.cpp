@@ -1,7 +1,7 @@
 #include "qdb/querybuilder/query.h"
 
 #include "embedded/raise.h"
-#include "embedded/sql_literal.h"
+#include "sqltext/literal.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ CString CQDBQuery::MakeFieldString(bool bNames) const
         if (bNames)
             list += name;
         else
-            qdb_embedded::AppendSqlLiteral(list, value);
+            qdb_sqltext::AppendSqlLiteral(list, value);
     });
 }
 
@@ -149,7 +149,7 @@ CString CQDBQuery::MakeFieldEqualString() const
     return JoinFields(m_mapFields, [](CString &list, const CString &name, const CString &value) {
         list += name;
         list += '=';
-        qdb_embedded::AppendSqlLiteral(list, value);
+        qdb_sqltext::AppendSqlLiteral(list, value);
     });
 }
 

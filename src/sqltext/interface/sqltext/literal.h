@@ -2,10 +2,12 @@
 
 #include "qdb/host/string.h"
 
-namespace qdb_embedded {
+// The one way the library writes a value into SQL text as a string literal.
+namespace qdb_sqltext {
 
-// Appends text as an SQL string literal: in single quotes, each single quote
-// inside doubled, so that the text can only ever be a value.
+// Appends text, up to its first zero byte, as an SQL string literal: in single
+// quotes, each single quote inside doubled, so that the text can only ever be
+// a value.
 inline void AppendSqlLiteral(CString &sql, const char *text)
 {
     sql += '\'';
@@ -24,4 +26,4 @@ inline CString SqlLiteral(const char *text)
     return literal;
 }
 
-} // namespace qdb_embedded
+} // namespace qdb_sqltext
