@@ -4,7 +4,9 @@
 // connection lost for real.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -405,41 +407,53 @@ protected:
 TEST_P(HostileValues, AreStoredExactlyAndChangeNoOtherRow)
 {
     const std::vector<std::string> &values = GetParam().values;
-    const long untouched = static_cast<long>(values.size()) + 1;
-    for (long key = 1; key <= untouched; ++key)
+    // Columns A and B of every row, by key: what the table must hold.
+    std::map<long, std::pair<std::string, std::string>> expected;
+    const auto expectTable = [&] {
+        std::vector<std::optional<std::string>> a, b;
+        for (const auto &row : expected) {
+            a.push_back(row.second.first);
+            b.push_back(row.second.second == "<null>" ? std::nullopt : std::optional<std::string>(row.second.second));
+        }
+        const std::string order = " FROM " + m_table->table() + " ORDER BY E";
+        EXPECT_EQ(m_table->raw().Column("SELECT A" + order), a);
+        EXPECT_EQ(m_table->raw().Column("SELECT B" + order), b);
+    };
+    for (long key = 1; key <= static_cast<long>(values.size()) + 1; ++key) {
         m_table->Insert("E, A, B", std::to_string(key) + ", 'before', 'kept'");
-    auto binder = MakeBinder();
-    KeyedElements elements;
-    for (size_t k = 0; k < values.size(); ++k)
-        elements.Add(*binder, k + 1, std::to_string(k + 1), values[k], MODIFIED);
-    EXPECT_EQ(Batch(*binder).size(), values.size());
-    for (size_t k = 0; k < values.size(); ++k)
-        elements.Add(*binder, k + 101, std::to_string(k + 101), values[k]);
-    EXPECT_EQ(Batch(*binder).size(), values.size());
-
-    for (size_t k = 0; k < values.size(); ++k) {
-        SCOPED_TRACE(k);
-        for (long key : {static_cast<long>(k + 1), static_cast<long>(k + 101)})
-            EXPECT_EQ(m_table->Value("A", key), values[k]) << key;
-        EXPECT_EQ(m_table->Value("B", static_cast<long>(k + 1)), "kept");
-        EXPECT_EQ(m_table->Value("B", static_cast<long>(k + 101)), "<null>");
+        expected[key] = {"before", "kept"};
     }
-    EXPECT_EQ(m_table->Value("A", untouched), "before");
-    EXPECT_EQ(m_table->Value("B", untouched), "kept");
-    EXPECT_EQ(m_table->Scalar("SELECT COUNT(*) FROM " + m_table->table()), std::to_string(2 * values.size() + 1));
+    // A binder and batches of their own for each value, so that each shows its own effect.
+    for (size_t k = 0; k < values.size(); ++k) {
+        SCOPED_TRACE(values[k]);
+        auto binder = MakeBinder();
+        KeyedElements elements;
+        const long modified = static_cast<long>(k + 1), added = static_cast<long>(k + 101);
+        elements.Add(*binder, modified, std::to_string(modified), values[k], MODIFIED);
+        EXPECT_EQ(Batch(*binder).size(), 1u);
+        expected[modified].first = values[k];
+        expectTable();
+        elements.Add(*binder, added, std::to_string(added), values[k]);
+        EXPECT_EQ(Batch(*binder).size(), 1u);
+        expected[added] = {values[k], "<null>"};
+        expectTable();
+    }
 
     // The same texts in the duplicate check's condition find the two rows
     // that hold each, so every element is held back.
+    auto binder = MakeBinder();
     binder->SetEqualDataNotCommit(1);
+    KeyedElements elements;
     std::vector<long> ids;
     for (size_t k = 0; k < values.size(); ++k) {
-        binder->SetChangeElementStatus(k + 101, MODIFIED);
+        elements.Add(*binder, k + 101, std::to_string(k + 101), values[k], MODIFIED);
         ids.push_back(static_cast<long>(k + 101));
     }
     EXPECT_EQ(Batch(*binder).size(), values.size());
     std::vector<long> held = HeldBack(*binder);
     std::sort(held.begin(), held.end());
     EXPECT_EQ(held, ids);
+    expectTable();
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePagesAndEncodings, HostileValues, ::testing::ValuesIn(HostileCases()),
