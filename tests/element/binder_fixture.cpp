@@ -84,13 +84,18 @@ BinderTable::BinderTable(const BinderServerCase &server) : m_case(server)
         // The binder's own data source reaches the schema through its search path.
         m_schema = FreshName("qdb_element");
         m_dsn = FreshName("QdbElementPg");
-        std::ofstream(ini.userFile(), std::ios::app)
-            << "\n[" << m_dsn << "]\nDriver=" << IniValue(ini.userFile(), m_server.dsn, "Driver")
+        std::ofstream dsn(ini.userFile(), std::ios::app);
+        dsn << "\n[" << m_dsn << "]\nDriver="
+            << (server.clientEncoding ? "PostgreSQL ANSI" : IniValue(ini.userFile(), m_server.dsn, "Driver"))
             << "\nServername=" << IniValue(ini.userFile(), m_server.dsn, "Servername")
             << "\nPort=" << IniValue(ini.userFile(), m_server.dsn, "Port")
-            << "\nDatabase=" << IniValue(ini.userFile(), m_server.dsn, "Database")
-            << "\nConnSettings=SET search_path TO " << m_schema << "\n";
+            << "\nDatabase=" << IniValue(ini.userFile(), m_server.dsn, "Database") << "\nConnSettings=";
+        if (server.clientEncoding)
+            dsn << "SET client_encoding TO '" << server.clientEncoding << "'; ";
+        dsn << "SET search_path TO " << m_schema << "\n";
         m_table = m_schema + ".table1";
+        if (server.clientEncoding)
+            m_server.dsn = m_dsn;
         break;
     }
     case BinderServerCase::mariadb:
@@ -103,6 +108,16 @@ BinderTable::BinderTable(const BinderServerCase &server) : m_case(server)
             ::flock(m_lockFd, LOCK_EX);
         m_dsn = m_server.dsn;
         m_table = "TABLE1";
+        if (server.clientEncoding) {
+            m_dsn = FreshName("QdbElementMaria");
+            std::ofstream(ini.userFile(), std::ios::app)
+                << "\n[" << m_dsn << "]\nDriver=" << IniValue(ini.userFile(), m_server.dsn, "Driver")
+                << "\nServer=" << IniValue(ini.userFile(), m_server.dsn, "Server")
+                << "\nPort=" << IniValue(ini.userFile(), m_server.dsn, "Port")
+                << "\nDatabase=" << IniValue(ini.userFile(), m_server.dsn, "Database")
+                << "\nCHARSET=" << server.clientEncoding << "\n";
+            m_server.dsn = m_dsn;
+        }
         break;
     case BinderServerCase::sqlite:
         m_dsn = FreshName("QdbElementSqlite");

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <qdb/qdb.h>
 
@@ -26,6 +29,13 @@ protected:
         bool found = false;
         const std::string value = IniValue(file, dsn, key, &found);
         return found ? value : "<absent>";
+    }
+    // The file's bytes ("" when it is missing).
+    static std::string ReadFile(const std::string &file)
+    {
+        std::ostringstream text;
+        text << std::ifstream(file, std::ios::binary).rdbuf();
+        return text.str();
     }
     bool Registered(const std::string &dsn)
     {
@@ -242,4 +252,63 @@ TEST_F(RegistrationTest, MissingInstallerFailsUntilItIsBack)
 
     EXPECT_TRUE(CDBConn::RegisterDSN(dsn.c_str(), "SQLite3", "h", nullptr, nullptr, nullptr));
     EXPECT_TRUE(Registered(dsn));
+}
+
+// An argument must not add ini entries or attributes of its own: a line break
+// would start another key or a whole section, a bracket or an equals sign in
+// the name would break the section header and the data-source list, and a ";"
+// in what the Access form joins would add an attribute (a Driver= that the
+// next Connect loads). Each is refused before the installer sees it.
+TEST_F(RegistrationTest, ArgumentsThatWouldAddEntriesAreRefusedAndWriteNothing)
+{
+    const std::string evil = m_folder.file("evil.so");
+    const struct {
+        const char *what;
+        std::function<int()> call;
+    } cases[] = {
+        {"Access path with Driver= between semicolons",
+         [&] { return CDBConn::RegisterAccessDSN("A", ("/data/x;Driver=" + evil + ";y\\proj.mdb").c_str(), 0); }},
+        {"Access name with a semicolon",
+         [&] { return CDBConn::RegisterAccessDSN(("A;Driver=" + evil).c_str(), "/data/proj.mdb", 0); }},
+        {"Access path with a line feed",
+         [&] { return CDBConn::RegisterAccessDSN("A", ("/data/x\nDriver=" + evil + "\n/proj.mdb").c_str(), 0); }},
+        {"server and database with line feeds and a section",
+         [&] {
+             return CDBConn::RegisterDSN("Q", "SQLite3", ("host\nDriver=" + evil + "\nX").c_str(),
+                                         ("db\n[Other]\nDriver=" + evil).c_str(), "u", "p");
+         }},
+        {"user name with a carriage return",
+         [&] { return CDBConn::RegisterDSN("Q", "SQLite3", "h", "d", ("u\rDriver=" + evil).c_str(), nullptr); }},
+        {"password with a line feed", [] { return CDBConn::RegisterDSN("Q", "SQLite3", "h", "d", "u", "p\n[X]"); }},
+        {"driver name with a line feed", [] { return CDBConn::RegisterDSN("Q", "SQLite3\nX=1", "h", "d", "u", "p"); }},
+        {"name opening a section",
+         [] { return CDBConn::RegisterDSN("[Q", "SQLite3", "h", nullptr, nullptr, nullptr); }},
+        {"name closing a section",
+         [] { return CDBConn::RegisterDSN("Q]", "SQLite3", "h", nullptr, nullptr, nullptr); }},
+        {"name with an equals sign",
+         [] { return CDBConn::RegisterDSN("Q=SQLite3", "SQLite3", "h", nullptr, nullptr, nullptr); }},
+        {"MySQL database with a line feed",
+         [&] { return CDBConn::RegisterDSNMySQL("M", "h", ("d\nDriver=" + evil).c_str(), "u", "p"); }},
+        {"MySQL name with an equals sign", [] { return CDBConn::RegisterDSNMySQL("M=x", "h", "d", "u", "p"); }},
+        {"Access name with a bracket", [] { return CDBConn::RegisterAccessDSN("[A]", "/data/proj.mdb", 1); }},
+    };
+    const std::string files[] = {m_ini->driversFile(), m_ini->systemFile(), m_ini->userFile()};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> before;
+        for (const std::string &file : files)
+            before.push_back(ReadFile(file));
+        EXPECT_FALSE(c.call());
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(before[i], ReadFile(files[i])) << files[i];
+    }
+
+    // Ordinary texts with these characters elsewhere still register.
+    const std::string dsn = FreshName("QdbRegPlain");
+    ASSERT_TRUE(CDBConn::RegisterDSN(dsn.c_str(), "SQLite3", "[::1]", "a;b=c", nullptr, nullptr));
+    EXPECT_EQ("[::1]", Entry(m_ini->systemFile(), dsn, "Server"));
+    EXPECT_EQ("a;b=c", Entry(m_ini->systemFile(), dsn, "Database"));
+    const std::string access = FreshName("QdbRegPlainJet");
+    ASSERT_TRUE(CDBConn::RegisterAccessDSN(access.c_str(), "/data/a=b [c]/proj.mdb", FALSE));
+    EXPECT_EQ("/data/a=b [c]/proj.mdb", Entry(m_ini->userFile(), access, "DBQ"));
 }
