@@ -3,11 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <locale.h>
 
 #include "host/runtime_numbers.h"
-#include "qdb/host/codepage.h"
 #include "qdb/host/dao.h"
 
 namespace qdb_element {
@@ -31,31 +29,6 @@ bool RenderDouble(double value, CString &out)
         fixed = std::to_chars(buffer, buffer + sizeof buffer, value);
     out = CString(buffer, static_cast<int>(fixed.ptr - buffer));
     return true;
-}
-
-// The text between single quotes, so that no value can end its literal early.
-// A quote is doubled wherever it stands: 0x27 is a trail byte of no ANSI code
-// page, so to every server it is a quote, also right after a lead byte. For a
-// session that reads backslash escapes each backslash is doubled too, except
-// the trail byte of a double-byte character (as in Shift-JIS), which such a
-// server reads in the client encoding as part of its character.
-void RenderQuoted(const char *text, LiteralStyle style, CString &out)
-{
-    std::string quoted;
-    quoted.reserve(std::strlen(text) + 2);
-    quoted += '\'';
-    bool trailByte = false;
-    for (const char *p = text; *p; ++p) {
-        const BYTE byte = static_cast<BYTE>(*p);
-        if (byte == '\'')
-            quoted += '\'';
-        else if (byte == '\\' && style == LiteralStyle::backslashEscapes && !trailByte)
-            quoted += '\\';
-        quoted += *p;
-        trailByte = !trailByte && byte != '\'' && IsDBCSLeadByte(byte);
-    }
-    quoted += '\'';
-    out = CString(std::move(quoted));
 }
 
 } // namespace
@@ -87,7 +60,7 @@ bool RenderValue(int nType, const char *text, LiteralStyle style, CString &out)
     case dbDate:
     case dbText:
     case dbMemo:
-    case dbGUID: RenderQuoted(text, style, out); return true;
+    case dbGUID: out = qdb_sqltext::SqlLiteral(text, style); return true;
     default: return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "qdb/host/string.h"
 #include "qdb/host/types.h"
+#include "sqltext/literal.h"
 
 // The SQL text of a bound value, by the DAO type of its column. Internal to
 // the element binder; locale-independent, so a decimal point stays a point.
@@ -13,10 +14,7 @@ namespace qdb_element {
 double ReadDouble(const char *text);
 
 // How the data source reads string literals.
-enum class LiteralStyle {
-    standard,         // only a doubled quote is special
-    backslashEscapes, // a backslash escapes the next character too
-};
+using qdb_sqltext::LiteralStyle;
 
 // Sets out to the SQL text of `text` for a column of DAO type nType and
 // returns true, or returns false (out unchanged) when the type cannot be
