@@ -23,7 +23,14 @@ struct __attribute__((visibility("hidden"))) CQDB::Internals {
     // look-ups and inserts (see CachedRowLookup): compiled from sql when it
     // holds another text or none. Raises -1 when the connection is closed, the
     // engine's code when sql does not compile, 0 when it holds no statement.
-    static sqlite3_stmt *CachedStatement(CQDB &db, const CString &sql);
+    // Inline: a walk or a run of adds asks for it once per record, and finds it.
+    static sqlite3_stmt *CachedStatement(CQDB &db, const CString &sql)
+    {
+        Internals &internals = Of(db);
+        if (db.m_bOpen && internals.m_cachedStatement && internals.m_strCachedSql == sql)
+            return internals.m_cachedStatement.get();
+        return CompileCachedStatement(db, sql);
+    }
     // Finalizes the cached statement; before the connection closes, and
     // whenever the statement may no longer serve.
     void DropCachedStatement() noexcept;
@@ -34,6 +41,8 @@ struct __attribute__((visibility("hidden"))) CQDB::Internals {
     qdb_host::OpenFileHold file;
 
 private:
+    static sqlite3_stmt *CompileCachedStatement(CQDB &db, const CString &sql);
+
     qdb_sqlite::StatementPtr m_cachedStatement;
     CString m_strCachedSql;
 };
