@@ -61,8 +61,12 @@ depends=$(dpkg-deb -f "$runtime_deb" Depends)
 depended=" $(echo "$depends" | sed 's/([^)]*)//g; s/|/,/g' | tr ',' '\n' | awk '{ print $1 }' | tr '\n' ' ') "
 uncovered=()
 for needed in $(readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+  # Where the loader finds it: "name => path" or, for the loader itself, "path".
   # (No early exit in these readers: a writer cut off by it fails the pipeline.)
-  path=$(ldconfig -p | awk -v lib="$needed" '$1 == lib && /x86-64/ && path == "" { path = $NF } END { print path }')
+  path=$(ldd "$library" | awk -v lib="$needed" '
+    $1 == lib && $2 == "=>" && path == "" { path = $3 }
+    $1 ~ ("/" lib "$") && path == "" { path = $1 }
+    END { print path }')
   [ -n "$path" ] || fail "the library needs $needed, which this machine does not have"
   provider=""
   for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do
