@@ -91,10 +91,13 @@ apt_get() {
       rm -f "$log"
       return 0
     fi
-    if ! grep -q -e 'Could not get lock' -e 'Unable to acquire the dpkg frontend lock' "$log" ||
-      [ $SECONDS -ge $deadline ]; then
+    if ! grep -q -e 'Could not get lock' -e 'Unable to acquire the dpkg frontend lock' "$log"; then
       rm -f "$log"
       die "apt-get $1 failed"
+    fi
+    if [ $SECONDS -ge $deadline ]; then
+      rm -f "$log"
+      die "another apt run still holds a lock after ${lock_timeout} s (QDB_APT_LOCK_TIMEOUT); try again later"
     fi
     say "another apt run holds a lock; waiting ($((deadline - SECONDS)) s left)"
     sleep 5
