@@ -5,10 +5,10 @@
 # folder; the consumer program is built against that folder through the CMake
 # package (asking for the packages' exact version) and through qdb.pc, and
 # run. The checks: the runtime package's Depends names the package of every
-# NEEDED entry of the library; the development package depends on exactly this
-# runtime; the version of the packages, of the library file, of the headers
-# and the one qdbVersion() answers are the same; each package carries the
-# licence as its copyright.
+# NEEDED entry of its library (and of any program it ships); the development
+# package depends on exactly this runtime; the version of the packages, of the
+# library file, of the headers and the one qdbVersion() answers are the same;
+# each package carries the licence as its copyright.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=settings.sh
@@ -56,31 +56,39 @@ for deb in "$runtime_deb" "$dev_deb"; do
   cmp -s "$root/LICENSE" "$unpacked/usr/share/doc/$package/copyright" || fail "$package does not carry LICENSE as its copyright"
 done
 
-# Every NEEDED entry must come from a package that the runtime package depends on.
+# Every NEEDED entry of every program and library in the runtime package must
+# come from the package itself or from a package that it depends on.
 depends=$(dpkg-deb -f "$runtime_deb" Depends)
 depended=" $(echo "$depends" | sed 's/([^)]*)//g; s/|/,/g' | tr ',' '\n' | awk '{ print $1 }' | tr '\n' ' ') "
+dpkg -x "$runtime_deb" "$work/runtime"
 uncovered=()
-for needed in $(readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-  # Where the loader finds it: "name => path" or, for the loader itself, "path".
-  # (No early exit in these readers: a writer cut off by it fails the pipeline.)
-  path=$(ldd "$library" | awk -v lib="$needed" '
-    $1 == lib && $2 == "=>" && path == "" { path = $3 }
-    $1 ~ ("/" lib "$") && path == "" { path = $1 }
-    END { print path }')
-  [ -n "$path" ] || fail "the library needs $needed, which this machine does not have"
-  provider=""
-  for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do
-    provider=$(dpkg-query -S "$candidate" 2>/dev/null | sed -n '1s/:.*//p') && [ -n "$provider" ] && break
+checked=()
+while IFS= read -r -d '' file; do
+  readelf -h "$file" >/dev/null 2>&1 || continue
+  checked+=("$(basename "$file")")
+  for needed in $(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    [ -z "$(find "$work/runtime" -name "$needed" -print -quit)" ] || continue
+    # Where the loader finds it: "name => path" or, for the loader itself, "path".
+    # (No early exit in these readers: a writer cut off by it fails the pipeline.)
+    path=$(LD_LIBRARY_PATH="$libdir" ldd "$file" | awk -v lib="$needed" '
+      $1 == lib && $2 == "=>" && path == "" { path = $3 }
+      $1 ~ ("/" lib "$") && path == "" { path = $1 }
+      END { print path }')
+    [ -n "$path" ] || fail "$(basename "$file") needs $needed, which this machine does not have"
+    provider=""
+    for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do
+      provider=$(dpkg-query -S "$candidate" 2>/dev/null | sed -n '1s/:.*//p') && [ -n "$provider" ] && break
+    done
+    [ -n "$provider" ] || fail "no installed package provides $needed ($path)"
+    case "$depended" in
+    *" $provider "*) ;;
+    *) uncovered+=("$needed ($provider)") ;;
+    esac
   done
-  [ -n "$provider" ] || fail "no installed package provides $needed ($path)"
-  case "$depended" in
-  *" $provider "*) ;;
-  *) uncovered+=("$needed ($provider)") ;;
-  esac
-done
+done < <(find "$work/runtime" -type f -print0)
 [ ${#uncovered[@]} -eq 0 ] || fail "Depends \"$depends\" misses ${uncovered[*]}"
 say "$runtime Depends: $depends"
-say "it covers every NEEDED entry of $(basename "$library")"
+say "it covers every NEEDED entry of ${checked[*]}"
 
 # The consumer, through the unpacked CMake package at the packages' exact version.
 cmake -S "$root/tests/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$unpacked/usr" \

@@ -40,7 +40,7 @@ add_results() {
     status=1
     return
   fi
-  counts=($("$root/scripts/junit-report.sh" counts "$2"))
+  read -r -a counts < <("$root/scripts/junit-report.sh" counts "$2")
   passed=$((passed + counts[0]))
   failed=$((failed + counts[1]))
   skipped=$((skipped + counts[2]))
@@ -64,7 +64,7 @@ echo "== Debian packages"
 "$root/scripts/check-packages.sh" "$build_root/build-release" || status=1
 if [ "$(id -u)" -eq 0 ]; then
   echo "== as an ordinary user: the tour, the test servers and the server tests"
-  ordinary_junit=$build_root/ordinary-user-junit.xml
+  ordinary_junit=$build_root/build/Testing/ordinary-user-junit.xml
   rm -f "$ordinary_junit"
   "$root/scripts/check-ordinary-user.sh" "$ordinary_junit" || status=1
   add_results ordinary-user "$ordinary_junit"
