@@ -17,7 +17,7 @@ function(qdb_add_subsystem name)
       VISIBILITY_INLINES_HIDDEN ON)
   target_compile_definitions(${target} PRIVATE QDB_BUILDING)
   target_include_directories(${target}
-      PUBLIC ${PROJECT_SOURCE_DIR}/include
+      PUBLIC ${PROJECT_SOURCE_DIR}/include ${QDB_GENERATED_INCLUDE_DIR}
       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/interface)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/interface)
@@ -45,7 +45,8 @@ function(qdb_add_header_library name)
   cmake_parse_arguments(ARG "" "" "USES;LIBRARIES" ${ARGN})
   set(target qdb_${name})
   add_library(${target} INTERFACE)
-  target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/interface)
+  target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/include ${QDB_GENERATED_INCLUDE_DIR}
+      ${CMAKE_CURRENT_SOURCE_DIR}/interface)
   foreach(used IN LISTS ARG_USES)
     target_link_libraries(${target} INTERFACE qdb_${used})
   endforeach()
@@ -62,11 +63,12 @@ function(qdb_record_component name uses target)
   set_property(GLOBAL PROPERTY QDB_COMPONENT_${name}_TARGET "${target}")
 endfunction()
 
-# Writes the list of components, one block each: "component", "folder",
-# "uses" and one "object" line per object file.
+# Writes the folders of the public headers ("public", the checkout's and the
+# generated ones), then the list of components, one block each: "component",
+# "folder", "uses" and one "object" line per object file.
 function(qdb_write_component_manifest file)
   get_property(components GLOBAL PROPERTY QDB_COMPONENTS)
-  set(content "")
+  set(content "public ${PROJECT_SOURCE_DIR}/include\npublic ${QDB_GENERATED_INCLUDE_DIR}\n")
   foreach(name IN LISTS components)
     get_property(folder GLOBAL PROPERTY QDB_COMPONENT_${name}_FOLDER)
     get_property(uses GLOBAL PROPERTY QDB_COMPONENT_${name}_USES)

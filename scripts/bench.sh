@@ -3,16 +3,22 @@
 # repetitions in random interleaving, then prints the median of each case and,
 # for each pair <Case>_qdb / <Case>_raw (same arguments), the ratio of their
 # medians (library time / raw time; 1.00 means as fast as the raw C API).
-# Extra arguments go to every benchmark executable (e.g. --benchmark_filter=Scan).
+# Extra arguments go to every benchmark executable (e.g. --benchmark_filter=Scan);
+# -j N sets the build jobs. The tree is $QDB_BUILD_DIR/build-bench.
 #
 # scripts/bench.sh --instructions [--build <folder>] counts instead, with
 # callgrind, the instructions per row of each per-row case, library and raw,
 # one case at a time and one iteration each, counting only the function that
 # holds the measured loop. It builds its own RelWithDebInfo tree
-# (build-bench-instructions) unless --build names an already built one (for
-# instance an older checkout's, to compare). Needs no test server.
+# ($QDB_BUILD_DIR/build-bench-instructions) unless --build names an already
+# built one (for instance an older checkout's, to compare). Needs no test server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=settings.sh
+source "$root/scripts/settings.sh"
+take_jobs_option "$@"
+set -- ${args[@]+"${args[@]}"}
+"$root/scripts/install-deps.sh" bench
 
 # Each case: name | program | library benchmark | its function | raw benchmark | its function | rows per call.
 instruction_cases=(
@@ -37,14 +43,13 @@ count_instructions() {
 
 if [ "${1:-}" = "--instructions" ]; then
   shift
-  build="$root/build-bench-instructions"
+  build="$build_root/build-bench-instructions"
   if [ "${1:-}" = "--build" ]; then
     build=$(cd "$2" && pwd)
     shift 2
   else
     "$root/scripts/build.sh" "$build" -DQDB_BUILD_BENCHMARKS=ON -DQDB_BUILD_TESTS=OFF -DQDB_BUILD_EXAMPLES=OFF
   fi
-  command -v valgrind >/dev/null || { echo "bench: valgrind is needed for --instructions" >&2; exit 1; }
   printf "%-46s %14s %14s\n" "instructions per row" "library" "raw"
   for entry in "${instruction_cases[@]}"; do
     IFS='|' read -r name program library libraryFunction raw rawFunction rows <<<"$entry"
@@ -61,7 +66,7 @@ if [ "${1:-}" = "--instructions" ]; then
   exit 0
 fi
 
-build="$root/build-bench"
+build="$build_root/build-bench"
 QDB_BUILD_TYPE=Release "$root/scripts/build.sh" "$build" -DQDB_BUILD_BENCHMARKS=ON \
   -DQDB_BUILD_TESTS=OFF -DQDB_BUILD_EXAMPLES=OFF
 

@@ -15,6 +15,12 @@ namespace {
 
 TraceRecorder *g_recorder = nullptr;
 
+std::string MariaDbTurnLockFile()
+{
+    const char *servers = std::getenv("QDB_SERVERS_DIR");
+    return std::string(servers && *servers ? servers : "/tmp") + "/qdb-element-mariadb-table1.lock";
+}
+
 } // namespace
 
 TraceRecorder::TraceRecorder() : m_previous(reinterpret_cast<void *>(QdbSetElementTraceSink(&Record)))
@@ -102,8 +108,10 @@ BinderTable::BinderTable(const BinderServerCase &server) : m_case(server)
         m_server = MariaDbServer();
         if (!m_server.available())
             break;
-        // One TABLE1 in the shared database: tests of every process take turns.
-        m_lockFd = ::open("/tmp/qdb-element-mariadb-table1.lock", O_RDWR | O_CREAT, 0666);
+        // One TABLE1 in the shared database: tests of every process take turns,
+        // through a lock file in the servers' folder, which is the running
+        // user's (one fixed file under /tmp may be another user's, unopenable).
+        m_lockFd = ::open(MariaDbTurnLockFile().c_str(), O_RDWR | O_CREAT, 0666);
         if (m_lockFd >= 0)
             ::flock(m_lockFd, LOCK_EX);
         m_dsn = m_server.dsn;

@@ -5,7 +5,7 @@
 // type, no internal namespace, no anonymous namespace). Prints each symbol
 // that breaks the rule and exits 1 when there is one.
 //
-//   exports_check <library.so> <public include folder>
+//   exports_check <library.so> <public include folder>...
 
 #include <cxxabi.h>
 
@@ -33,8 +33,8 @@ namespace {
     std::exit(2);
 }
 
-// Every type name and exported function name the public headers declare.
-std::set<std::string> PublicNames(const fs::path &include)
+// Every type name and exported function name the public headers below include declare.
+void AddPublicNames(const fs::path &include, std::set<std::string> &names)
 {
     static const std::regex type(
         R"(\b(?:class|struct|union|enum(?:\s+class)?)\s+(?:QDB_EXPORT\s+)?([A-Za-z_]\w*)\b(?!\s*::))");
@@ -42,7 +42,6 @@ std::set<std::string> PublicNames(const fs::path &include)
         R"(\btypedef\b[^;]*?\b([A-Za-z_]\w*)\s*(?:\[[^\]]*\])?\s*;|\busing\s+([A-Za-z_]\w*)\s*=)");
     static const std::regex pointerAlias(R"(\btypedef\b[^;]*\(\s*\*\s*([A-Za-z_]\w*)\s*\))");
     static const std::regex function(R"(\bQDB_EXPORT\b[^;{}()]*?\b(operator\s*[^\s(]+|[A-Za-z_]\w*)\s*\()");
-    std::set<std::string> names;
     for (const auto &entry : fs::recursive_directory_iterator(include)) {
         if (entry.path().extension() != ".h")
             continue;
@@ -54,9 +53,6 @@ std::set<std::string> PublicNames(const fs::path &include)
                     if ((*it)[group].matched)
                         names.insert(std::regex_replace((*it)[group].str(), std::regex(R"(\s+)"), ""));
     }
-    if (names.empty())
-        Fail("no public name found below " + include.string());
-    return names;
 }
 
 std::string Demangled(const std::string &symbol)
@@ -171,11 +167,15 @@ bool IsStandardLibrary(const std::string &symbol)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: exports_check <library.so> <public include folder>\n";
+    if (argc < 3) {
+        std::cerr << "usage: exports_check <library.so> <public include folder>...\n";
         return 2;
     }
-    const std::set<std::string> publicNames = PublicNames(argv[2]);
+    std::set<std::string> publicNames;
+    for (int i = 2; i < argc; ++i)
+        AddPublicNames(argv[i], publicNames);
+    if (publicNames.empty())
+        Fail("no public name found in the public headers");
     static const std::set<std::string> standard = {"std", "__gnu_cxx", "__cxxabiv1"};
     size_t standardInstantiations = 0, internal = 0;
     const std::vector<std::string> symbols = ExportedSymbols(argv[1]);

@@ -11,8 +11,9 @@
 //       succeeds only when both its wrong include and its wrong call are flagged,
 //       so that the check is seen to find what it exists to find.
 //
-// The manifest, written by the build, lists each component with its folder,
-// its USES and its object files. Symbols are read with nm.
+// The manifest, written by the build, lists the folders of the public headers
+// and each component with its folder, its USES and its object files. Symbols
+// are read with nm.
 
 #include <cxxabi.h>
 
@@ -122,17 +123,25 @@ Table ReadTable(const fs::path &path, const std::vector<Component> &components)
     return table;
 }
 
-std::vector<Component> ReadManifest(const fs::path &path)
+struct Manifest {
+    std::vector<fs::path> publicRoots; // the folders of the public headers
+    std::vector<Component> components;
+};
+
+Manifest ReadManifest(const fs::path &path)
 {
     std::ifstream in(path);
     if (!in)
         Fail("cannot read " + path.string());
-    std::vector<Component> components;
+    Manifest manifest;
+    std::vector<Component> &components = manifest.components;
     for (std::string line; std::getline(in, line);) {
         const size_t blank = line.find(' ');
         const std::string key = line.substr(0, blank);
         const std::string value = blank == std::string::npos ? std::string() : line.substr(blank + 1);
-        if (key == "component")
+        if (key == "public")
+            manifest.publicRoots.push_back(fs::path(value).lexically_normal());
+        else if (key == "component")
             components.push_back({value, {}, {}, {}});
         else if (components.empty() && !key.empty())
             Fail(path.string() + ": a line before the first component");
@@ -143,15 +152,16 @@ std::vector<Component> ReadManifest(const fs::path &path)
         else if (key == "object" && !value.empty())
             components.back().objects.push_back(value);
     }
-    if (components.empty())
-        Fail(path.string() + " lists no component");
-    return components;
+    if (components.empty() || manifest.publicRoots.empty())
+        Fail(path.string() + " lists no component or no public folder");
+    return manifest;
 }
 
 class Checker {
 public:
-    Checker(const Table &table, const std::vector<Component> &components, const fs::path &root)
-        : m_table(table), m_components(components), m_root(fs::canonical(root))
+    Checker(const Table &table, const Manifest &manifest, const fs::path &root)
+        : m_table(table), m_components(manifest.components), m_publicRoots(manifest.publicRoots),
+          m_root(fs::canonical(root))
     {
     }
 
@@ -243,21 +253,25 @@ public:
                 CheckIncludes(entry.path(), component);
             }
         }
-        for (const auto &entry : fs::recursive_directory_iterator(m_root / "include")) {
-            if (!IsSource(entry.path()))
+        for (const fs::path &publicRoot : m_publicRoots) {
+            if (!fs::is_directory(publicRoot))
                 continue;
-            const std::string relative = entry.path().lexically_relative(m_root / "include").string();
-            const std::vector<std::string> owners = OwnersOfPublic(relative);
-            if (owners.empty()) {
-                Report(Shown(entry.path()) + ": a public header without a line in the table");
-                continue;
+            for (const auto &entry : fs::recursive_directory_iterator(publicRoot)) {
+                if (!IsSource(entry.path()))
+                    continue;
+                const std::string relative = entry.path().lexically_relative(publicRoot).string();
+                const std::vector<std::string> owners = OwnersOfPublic(relative);
+                if (owners.empty()) {
+                    Report(Shown(entry.path()) + ": a public header without a line in the table");
+                    continue;
+                }
+                // An umbrella header is checked through the headers it names; one
+                // that every component may use defines nothing.
+                if (owners.size() > 1 || owners.front() == "*")
+                    continue;
+                ++m_files;
+                CheckIncludes(entry.path(), *Find(owners.front()));
             }
-            // An umbrella header is checked through the headers it names; one
-            // that every component may use defines nothing.
-            if (owners.size() > 1 || owners.front() == "*")
-                continue;
-            ++m_files;
-            CheckIncludes(entry.path(), *Find(owners.front()));
         }
         for (const auto &entry : fs::recursive_directory_iterator(m_root / "src"))
             if (IsSource(entry.path()) && !OwnerOfSource(entry.path()))
@@ -312,15 +326,16 @@ private:
         ++m_includeViolations;
     }
 
-    // The file an include names: next to the including file, then below any
-    // component's private or interface root, then below include/. Every root is
-    // searched, not only the allowed ones, so that a wrong include is named.
+    // The file an include names: next to the including file, then below the
+    // public folders, then below any component's private or interface root.
+    // Every root is searched, not only the allowed ones, so that a wrong
+    // include is named.
     fs::path Resolve(const fs::path &file, const std::string &name, bool quoted) const
     {
         std::vector<fs::path> roots;
         if (quoted)
             roots.push_back(file.parent_path());
-        roots.push_back(m_root / "include");
+        roots.insert(roots.end(), m_publicRoots.begin(), m_publicRoots.end());
         for (const Component &component : m_components) {
             roots.push_back(component.folder);
             roots.push_back(component.folder / "interface");
@@ -341,8 +356,10 @@ private:
             ReportInclude(where + ": " + from.name + " includes \"" + name + "\", which names no file of the library");
             return;
         }
-        const std::string relative = target.lexically_relative(m_root / "include").string();
-        if (relative.rfind("..", 0) != 0) {
+        for (const fs::path &publicRoot : m_publicRoots) {
+            const std::string relative = target.lexically_relative(publicRoot).string();
+            if (relative.empty() || relative.rfind("..", 0) == 0)
+                continue;
             for (const std::string &owner : OwnersOfPublic(relative))
                 if (owner != "*" && !MayUse(from.name, owner))
                     ReportInclude(where + ": " + from.name + " includes " + name + " of " + owner +
@@ -405,6 +422,7 @@ private:
 
     const Table &m_table;
     const std::vector<Component> &m_components;
+    const std::vector<fs::path> &m_publicRoots;
     fs::path m_root;
     std::map<std::string, std::set<std::string>> m_definers; // symbol -> components defining it
     int m_violations = 0;
@@ -423,9 +441,10 @@ int main(int argc, char **argv)
                      "<object>]\n";
         return 2;
     }
-    const std::vector<Component> components = ReadManifest(argv[2]);
+    const Manifest manifest = ReadManifest(argv[2]);
+    const std::vector<Component> &components = manifest.components;
     const Table table = ReadTable(argv[1], components);
-    Checker checker(table, components, argv[3]);
+    Checker checker(table, manifest, argv[3]);
     checker.ReadDefinitions();
 
     if (argc == 8) {

@@ -41,6 +41,13 @@ protected:
     {
         return IniHasSection(m_ini->systemFile(), dsn) || IniHasSection(m_ini->userFile(), dsn);
     }
+    // The registration calls write no port, and the test servers take other
+    // ports when the default ones are busy: the entry is given the server's
+    // port before anything connects through it.
+    static bool AddServerPort(const std::string &file, const std::string &dsn, const OdbcServer &server)
+    {
+        return AddIniValue(file, dsn, "Port", server.port);
+    }
 
     const OdbcIniFiles *m_ini = nullptr;
     TempDir m_folder;
@@ -83,6 +90,7 @@ TEST_F(RegistrationTest, PostgresDataSourceWithEveryAttribute)
     EXPECT_EQ("<absent>", Entry(file, dsn, "Password"));
     EXPECT_FALSE(IniHasSection(m_ini->userFile(), dsn)) << "a system data source";
 
+    ASSERT_TRUE(AddServerPort(file, dsn, pg));
     CDBConn conn;
     ASSERT_TRUE(conn.Connect(dsn.c_str(), pg.user.c_str(), pg.password.c_str(), 10));
     EXPECT_EQ(pg.database, QueryText(conn, "SELECT current_database()"));
@@ -102,6 +110,7 @@ TEST_F(RegistrationTest, PostgresDataSourceWithoutOptionalAttributes)
         EXPECT_EQ("<absent>", Entry(file, dsn, key)) << key;
 
     // Without a database the server takes the user's name, which the test database has.
+    ASSERT_TRUE(AddServerPort(file, dsn, pg));
     CDBConn conn;
     ASSERT_TRUE(conn.Connect(dsn.c_str(), pg.user.c_str(), pg.password.c_str(), 10));
     EXPECT_EQ(pg.user, QueryText(conn, "SELECT current_database()"));
@@ -122,6 +131,7 @@ TEST_F(RegistrationTest, MySqlDataSourceForTheMariaDbConnector)
     EXPECT_EQ(mariadb.user, Entry(file, dsn, "UID"));
     EXPECT_EQ("<absent>", Entry(file, dsn, "PWD"));
 
+    ASSERT_TRUE(AddServerPort(file, dsn, mariadb));
     CDBConn conn;
     ASSERT_TRUE(conn.Connect(dsn.c_str(), mariadb.user.c_str(), mariadb.password.c_str(), 10));
     EXPECT_EQ(mariadb.database, QueryText(conn, "SELECT DATABASE()"));
