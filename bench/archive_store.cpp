@@ -14,35 +14,45 @@ namespace {
 
 const CString kLabel("part label");
 
+// One payload; a function of its own, so that an instruction count can be
+// limited to it (valgrind --toggle-collect='*StoreOnce_*').
+__attribute__((noinline)) void StoreOnce_qdb(int values)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    for (int i = 0; i < values; ++i)
+        ar << static_cast<double>(i) << kLabel;
+    ar.Close();
+    benchmark::DoNotOptimize(file.GetData());
+}
+
 void ArchiveStore_qdb(benchmark::State &state)
 {
-    const int values = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        CMemFile file;
-        CArchive ar(&file, CArchive::store);
-        for (int i = 0; i < values; ++i)
-            ar << static_cast<double>(i) << kLabel;
-        ar.Close();
-        benchmark::DoNotOptimize(file.GetData());
+    for (auto _ : state)
+        StoreOnce_qdb(static_cast<int>(state.range(0)));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+__attribute__((noinline)) void StoreOnce_raw(int values, const std::string &label)
+{
+    std::vector<unsigned char> bytes;
+    for (int i = 0; i < values; ++i) {
+        const double value = i;
+        const size_t at = bytes.size();
+        bytes.resize(at + sizeof value + 1 + label.size());
+        std::memcpy(&bytes[at], &value, sizeof value); // little-endian machine
+        bytes[at + sizeof value] = static_cast<unsigned char>(label.size());
+        std::memcpy(&bytes[at + sizeof value + 1], label.data(), label.size());
     }
+    benchmark::DoNotOptimize(bytes.data());
 }
 
 void ArchiveStore_raw(benchmark::State &state)
 {
-    const int values = static_cast<int>(state.range(0));
     const std::string label(kLabel.GetString());
-    for (auto _ : state) {
-        std::vector<unsigned char> bytes;
-        for (int i = 0; i < values; ++i) {
-            const double value = i;
-            const size_t at = bytes.size();
-            bytes.resize(at + sizeof value + 1 + label.size());
-            std::memcpy(&bytes[at], &value, sizeof value); // little-endian machine
-            bytes[at + sizeof value] = static_cast<unsigned char>(label.size());
-            std::memcpy(&bytes[at + sizeof value + 1], label.data(), label.size());
-        }
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    for (auto _ : state)
+        StoreOnce_raw(static_cast<int>(state.range(0)), label);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 } // namespace

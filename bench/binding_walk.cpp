@@ -1,15 +1,20 @@
 // A bound table of eight items (five integers, a double, two texts):
-// - Walk: Query and MoveNext over 100,000 records, beside a raw loop that counts
-//   and reads the row ids and, for each, steps a prepared look-up by row id (compiled
-//   once) and copies the same columns.
+// - Walk: Query and MoveNext over every record (the argument: 10,000 to
+//   1,000,000), beside a raw loop that counts and reads the row ids and, for
+//   each, steps a prepared look-up by row id (compiled once) and copies the
+//   same columns.
 // - Adds: 10,000 records added with SetAdd and Update, beside raw prepared
 //   inserts; both in autocommit, one transaction per record.
+// Built with the heap counter (bench_binding_walk_heap), the walk also
+// reports its heap per record.
 // The files live in $QDB_BENCH_DIR, else /dev/shm when it exists (so the run
 // measures the library and the engine's locking rather than the disk), else /tmp.
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +24,10 @@
 #include <qdb/qdb.h>
 
 #include "bench_support.h"
+#include "heap_counter.h"
 
 namespace {
 
-const int kRecords = 100000;
 const int kAdds = 10000;
 
 // Where the files go: $QDB_BENCH_DIR, else /dev/shm when it exists, else /tmp.
@@ -83,34 +88,60 @@ private:
     std::string m_path;
 };
 
-const PartsFile &WalkFile()
+// A bound table whose row-id list can be given back, so that a walk's heap
+// can be counted from nothing.
+class WalkTable : public CQDBTable {
+public:
+    void ForgetRowIds()
+    {
+        m_arrRowID.RemoveAll();
+        m_arrRowID.FreeExtra();
+    }
+};
+
+// The file of the walk over that many records, made once per run.
+const PartsFile &WalkFile(long records)
 {
-    static PartsFile file("walk.qdb",
-                          " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                          " INSERT INTO PARTS(ID, QTY, BIN, GRADE, ACTIVE, PRICE, NAME, NOTE) SELECT i, i % 977, "
-                          " i % 31, i % 5, i % 2, i * 0.25, 'part ' || i, 'a note written for part number ' || i "
-                          " FROM n; ");
-    return file;
+    static std::map<long, std::unique_ptr<PartsFile>> files;
+    std::unique_ptr<PartsFile> &file = files[records];
+    if (!file) {
+        const std::string fill = " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                 std::to_string(records) +
+                                 ") INSERT INTO PARTS(ID, QTY, BIN, GRADE, ACTIVE, PRICE, NAME, NOTE) SELECT i, "
+                                 " i % 977, i % 31, i % 5, i % 2, i * 0.25, 'part ' || i, "
+                                 " 'a note written for part number ' || i FROM n; ";
+        file = std::make_unique<PartsFile>(("walk-" + std::to_string(records) + ".qdb").c_str(), fill.c_str());
+    }
+    return *file;
+}
+
+// One walk over every record; a function of its own, so that an instruction
+// count can be limited to it (valgrind --toggle-collect='*WalkOnce_*').
+__attribute__((noinline)) void WalkOnce_qdb(CQDBTable &table, const Part &part)
+{
+    long long sum = 0;
+    table.Query();
+    do
+        sum += part.id + part.qty + part.name.GetLength() + part.note.GetLength();
+    while (table.MoveNext() && !table.IsEOF());
+    benchmark::DoNotOptimize(sum);
 }
 
 void Walk_qdb(benchmark::State &state)
 {
-    CQDBTable table;
+    WalkTable table;
     Part part;
     part.Register(table);
-    if (!table.LoadDB(WalkFile().path().c_str(), false, false)) {
+    if (!table.LoadDB(WalkFile(state.range(0)).path().c_str(), false, false)) {
         state.SkipWithError("cannot open the database");
         return;
     }
-    for (auto _ : state) {
-        long long sum = 0;
-        table.Query();
-        do
-            sum += part.id + part.qty + part.name.GetLength() + part.note.GetLength();
-        while (table.MoveNext() && !table.IsEOF());
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    for (auto _ : state)
+        WalkOnce_qdb(table, part);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    // The report counts the row-id list again (the engine's cache is warm, as the raw side's is).
+    table.ForgetRowIds();
+    qdbbench::ReportHeapPerRow(state, static_cast<double>(state.range(0)), [&] { WalkOnce_qdb(table, part); });
 }
 
 // The same columns copied out of the engine, as the binding copies them.
@@ -126,10 +157,43 @@ void CopyText(sqlite3_stmt *stmt, int column, std::string &out)
     out.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
+__attribute__((noinline)) void WalkOnce_raw(sqlite3 *db, sqlite3_stmt *lookup, std::vector<long long> &rowids,
+                                            RawPart &part)
+{
+    long long sum = 0;
+    rowids.clear();
+    sqlite3_stmt *count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(rowid) FROM PARTS", -1, &count, nullptr);
+    sqlite3_step(count);
+    rowids.reserve(static_cast<size_t>(sqlite3_column_int64(count, 0)));
+    sqlite3_finalize(count);
+    sqlite3_stmt *ids = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ROWID FROM PARTS", -1, &ids, nullptr);
+    while (sqlite3_step(ids) == SQLITE_ROW)
+        rowids.push_back(sqlite3_column_int64(ids, 0));
+    sqlite3_finalize(ids);
+    for (long long rowid : rowids) {
+        sqlite3_bind_int64(lookup, 1, rowid);
+        if (sqlite3_step(lookup) == SQLITE_ROW) {
+            part.id = sqlite3_column_int64(lookup, 0);
+            part.qty = sqlite3_column_int64(lookup, 1);
+            part.bin = sqlite3_column_int64(lookup, 2);
+            part.grade = sqlite3_column_int64(lookup, 3);
+            part.active = sqlite3_column_int64(lookup, 4);
+            part.price = sqlite3_column_double(lookup, 5);
+            CopyText(lookup, 6, part.name);
+            CopyText(lookup, 7, part.note);
+        }
+        sqlite3_reset(lookup);
+        sum += part.id + part.qty + static_cast<long long>(part.name.size() + part.note.size());
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 void Walk_raw(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(WalkFile().path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(WalkFile(state.range(0)).path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         state.SkipWithError("cannot open the database");
         return;
@@ -139,39 +203,28 @@ void Walk_raw(benchmark::State &state)
                        nullptr);
     std::vector<long long> rowids;
     RawPart part;
-    for (auto _ : state) {
-        long long sum = 0;
-        rowids.clear();
-        sqlite3_stmt *count = nullptr;
-        sqlite3_prepare_v2(db, "SELECT COUNT(rowid) FROM PARTS", -1, &count, nullptr);
-        sqlite3_step(count);
-        rowids.reserve(static_cast<size_t>(sqlite3_column_int64(count, 0)));
-        sqlite3_finalize(count);
-        sqlite3_stmt *ids = nullptr;
-        sqlite3_prepare_v2(db, "SELECT ROWID FROM PARTS", -1, &ids, nullptr);
-        while (sqlite3_step(ids) == SQLITE_ROW)
-            rowids.push_back(sqlite3_column_int64(ids, 0));
-        sqlite3_finalize(ids);
-        for (long long rowid : rowids) {
-            sqlite3_bind_int64(lookup, 1, rowid);
-            if (sqlite3_step(lookup) == SQLITE_ROW) {
-                part.id = sqlite3_column_int64(lookup, 0);
-                part.qty = sqlite3_column_int64(lookup, 1);
-                part.bin = sqlite3_column_int64(lookup, 2);
-                part.grade = sqlite3_column_int64(lookup, 3);
-                part.active = sqlite3_column_int64(lookup, 4);
-                part.price = sqlite3_column_double(lookup, 5);
-                CopyText(lookup, 6, part.name);
-                CopyText(lookup, 7, part.note);
-            }
-            sqlite3_reset(lookup);
-            sum += part.id + part.qty + static_cast<long long>(part.name.size() + part.note.size());
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    for (auto _ : state)
+        WalkOnce_raw(db, lookup, rowids, part);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::vector<long long>().swap(rowids); // so that the report counts the id list again
+    qdbbench::ReportHeapPerRow(state, static_cast<double>(state.range(0)),
+                               [&] { WalkOnce_raw(db, lookup, rowids, part); });
     sqlite3_finalize(lookup);
     sqlite3_close(db);
+}
+
+// The adds of one run; a function of its own, so that an instruction count
+// can be limited to it (valgrind --toggle-collect='*AddsOnce_*').
+__attribute__((noinline)) void AddsOnce_qdb(CQDBTable &table, Part &part)
+{
+    for (int i = 0; i < kAdds; ++i) {
+        table.SetAdd(false);
+        part.id = i;
+        part.qty = i % 977;
+        part.price = i * 0.25;
+        part.name.Format("part %d", i);
+        table.Update(-1);
+    }
 }
 
 void Adds_qdb(benchmark::State &state)
@@ -184,17 +237,27 @@ void Adds_qdb(benchmark::State &state)
         state.SkipWithError("cannot open the database");
         return;
     }
-    for (auto _ : state) {
-        for (int i = 0; i < kAdds; ++i) {
-            table.SetAdd(false);
-            part.id = i;
-            part.qty = i % 977;
-            part.price = i * 0.25;
-            part.name.Format("part %d", i);
-            table.Update(-1);
-        }
-    }
+    for (auto _ : state)
+        AddsOnce_qdb(table, part);
     state.SetItemsProcessed(state.iterations() * kAdds);
+}
+
+__attribute__((noinline)) void AddsOnce_raw(sqlite3_stmt *insert)
+{
+    char name[32];
+    for (int i = 0; i < kAdds; ++i) {
+        snprintf(name, sizeof name, "part %d", i);
+        sqlite3_bind_int64(insert, 1, i);
+        sqlite3_bind_int64(insert, 2, i % 977);
+        sqlite3_bind_int64(insert, 3, 0);
+        sqlite3_bind_int64(insert, 4, 0);
+        sqlite3_bind_int64(insert, 5, 0);
+        sqlite3_bind_double(insert, 6, i * 0.25);
+        sqlite3_bind_text(insert, 7, name, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 8, "", -1, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
 }
 
 void Adds_raw(benchmark::State &state)
@@ -209,22 +272,8 @@ void Adds_raw(benchmark::State &state)
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(db, (std::string("INSERT INTO PARTS(") + kColumns + ") VALUES(?,?,?,?,?,?,?,?)").c_str(), -1,
                        &insert, nullptr);
-    char name[32];
-    for (auto _ : state) {
-        for (int i = 0; i < kAdds; ++i) {
-            snprintf(name, sizeof name, "part %d", i);
-            sqlite3_bind_int64(insert, 1, i);
-            sqlite3_bind_int64(insert, 2, i % 977);
-            sqlite3_bind_int64(insert, 3, 0);
-            sqlite3_bind_int64(insert, 4, 0);
-            sqlite3_bind_int64(insert, 5, 0);
-            sqlite3_bind_double(insert, 6, i * 0.25);
-            sqlite3_bind_text(insert, 7, name, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 8, "", -1, SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-    }
+    for (auto _ : state)
+        AddsOnce_raw(insert);
     state.SetItemsProcessed(state.iterations() * kAdds);
     sqlite3_finalize(insert);
     sqlite3_close(db);
@@ -232,8 +281,8 @@ void Adds_raw(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Walk_qdb)->Unit(benchmark::kMillisecond);
-BENCHMARK(Walk_raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(Walk_qdb)->ArgName("rows")->Arg(100000)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Walk_raw)->ArgName("rows")->Arg(100000)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Adds_qdb)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Adds_raw)->Unit(benchmark::kMillisecond)->Iterations(1);
 

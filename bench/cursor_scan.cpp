@@ -1,9 +1,13 @@
-// A full scan of 100,000 rows (two integer, two real and two text columns):
-// through CQDB::ExecQuery, Fetch and the typed getters, beside the same scan
-// through the raw engine interface, which keeps each text in a reused string
-// (converted with iconv where the ANSI code page is not UTF-8).
+// A full scan of four columns (an integer, a real and two texts): through
+// CQDB::ExecQuery, Fetch and the typed getters, beside the same scan through
+// the raw engine interface, which keeps each text in a reused string
+// (converted with iconv where the ANSI code page is not UTF-8). Arguments:
+// the texts (korean:0 ASCII, korean:1 Korean), the code page and the rows.
+// CursorScanByName_qdb reads the same columns by name. Built with the heap
+// counter (bench_cursor_scan_heap), each case also reports its heap per row.
 #include <iconv.h>
 
+#include <map>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -12,68 +16,95 @@
 #include <qdb/qdb.h>
 
 #include "bench_support.h"
+#include "heap_counter.h"
 
 namespace {
 
-const int kRows = 100000;
-const char kScan[] = "SELECT id, qty, price, weight, name, note FROM items";
+const char kAsciiScan[] = "SELECT id, price, name, note FROM items";
+const char kKoreanScan[] = "SELECT id, price, kname AS name, knote AS note FROM items";
 
-// The database file, made once per run in a temporary folder.
-const std::string &DatabasePath()
+// The database file of a size, made once per run in a temporary folder.
+const std::string &DatabasePath(long rows)
 {
     static const qdbbench::TempFolder folder;
-    static const std::string path = [] {
-        std::string file = folder.file("scan.db");
-        qdbbench::BuildDatabase(
-            file, "CREATE TABLE items(id INTEGER PRIMARY KEY, qty INTEGER, price REAL, weight REAL, name TEXT, "
-                  "note TEXT);"
-                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                  "INSERT INTO items SELECT i, i % 977, i * 0.25, i / 7.0, 'part ' || i, "
-                  "'\xED\x95\x9C\xEA\xB8\x80 note for item number ' || i FROM n;");
-        return file;
-    }();
+    static std::map<long, std::string> paths;
+    std::string &path = paths[rows];
+    if (path.empty()) {
+        path = folder.file("scan-" + std::to_string(rows) + ".db");
+        const std::string fill = "CREATE TABLE items(id INTEGER PRIMARY KEY, price REAL, name TEXT, note TEXT, kname "
+                                 "TEXT, knote TEXT);"
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                 std::to_string(rows) +
+                                 ") INSERT INTO items SELECT i, i * 0.25, 'part ' || i, 'note for part number ' || i, "
+                                 "'\xEB\xB6\x80\xED\x92\x88 ' || i, " // 부품 i
+                                 "'\xEB\xB6\x80\xED\x92\x88 \xEB\xB2\x88\xED\x98\xB8 ' || i || ' \xEC\x9D\x98 "
+                                 "\xEC\x84\xA4\xEB\xAA\x85' " // 부품 번호 i 의 설명
+                                 "FROM n;";
+        qdbbench::BuildDatabase(path, fill.c_str());
+    }
     return path;
 }
+
+long Rows(const benchmark::State &state) { return static_cast<long>(state.range(2)); }
+const char *ScanText(const benchmark::State &state) { return state.range(0) != 0 ? kKoreanScan : kAsciiScan; }
 
 // The library's side works in the code page given as the benchmark's argument.
 bool OpenLibrarySide(benchmark::State &state, CQDB &db)
 {
-    AfxSetAnsiCodePage(static_cast<UINT>(state.range(0)));
-    if (db.OpenDB(DatabasePath().c_str(), false))
+    AfxSetAnsiCodePage(static_cast<UINT>(state.range(1)));
+    if (db.OpenDB(DatabasePath(Rows(state)).c_str(), false))
         return true;
     state.SkipWithError("cannot open the database");
     return false;
 }
 
-// One full scan; a function of its own, so that an instruction count can be
-// limited to it (valgrind --toggle-collect='*ScanOnce_*').
-__attribute__((noinline)) void ScanOnce_qdb(CQDB &db)
+// One full scan, reading the columns by index or by name (Column is int or
+// const CString &). Inlined into each of the functions below, so that an
+// instruction count can be limited to one of them
+// (valgrind --toggle-collect='*ScanOnce_*').
+template <class Column>
+__attribute__((always_inline)) inline void Scan(CQDB &db, const char *scan, Column id, Column price, Column name,
+                                                Column note)
 {
     long long integers = 0;
     double reals = 0;
     size_t bytes = 0;
-    CQDBRecordSet rs = db.ExecQuery(kScan);
+    CQDBRecordSet rs = db.ExecQuery(scan);
     while (rs.Fetch()) {
-        integers += rs.GetValueInt64(0) + rs.GetValueInt(1);
-        reals += rs.GetValueDouble(2) + rs.GetValueDouble(3);
-        CString name = rs.GetValueText(4);
-        CString note = rs.GetValueText(5);
-        bytes += static_cast<size_t>(name.GetLength() + note.GetLength());
+        integers += rs.GetValueInt64(id);
+        reals += rs.GetValueDouble(price);
+        CString nameText = rs.GetValueText(name);
+        CString noteText = rs.GetValueText(note);
+        bytes += static_cast<size_t>(nameText.GetLength() + noteText.GetLength());
     }
     benchmark::DoNotOptimize(integers);
     benchmark::DoNotOptimize(reals);
     benchmark::DoNotOptimize(bytes);
 }
 
-void CursorScan_qdb(benchmark::State &state)
+__attribute__((noinline)) void ScanOnce_qdb(CQDB &db, const char *scan) { Scan(db, scan, 0, 1, 2, 3); }
+
+__attribute__((noinline)) void ScanByNameOnce_qdb(CQDB &db, const char *scan)
+{
+    static const CString id("id"), price("price"), name("name"), note("note");
+    Scan<const CString &>(db, scan, id, price, name, note);
+}
+
+// The library's side, scanning with once.
+template <void (*once)(CQDB &, const char *)> void LibraryScan(benchmark::State &state)
 {
     CQDB db;
     if (!OpenLibrarySide(state, db))
         return;
     for (auto _ : state)
-        ScanOnce_qdb(db);
-    state.SetItemsProcessed(state.iterations() * kRows);
+        once(db, ScanText(state));
+    state.SetItemsProcessed(state.iterations() * Rows(state));
+    qdbbench::ReportHeapPerRow(state, Rows(state), [&] { once(db, ScanText(state)); });
 }
+
+void CursorScan_qdb(benchmark::State &state) { LibraryScan<ScanOnce_qdb>(state); }
+
+void CursorScanByName_qdb(benchmark::State &state) { LibraryScan<ScanByNameOnce_qdb>(state); }
 
 // Keeps a column's text, converted to the code page when one is given.
 class RawText {
@@ -88,6 +119,8 @@ public:
         if (m_converter != reinterpret_cast<iconv_t>(-1))
             iconv_close(m_converter);
     }
+    RawText(const RawText &) = delete;
+    RawText &operator=(const RawText &) = delete;
 
     size_t Keep(sqlite3_stmt *stmt, int column)
     {
@@ -111,17 +144,17 @@ private:
     std::string m_text;
 };
 
-__attribute__((noinline)) void ScanOnce_raw(sqlite3 *db, RawText &name, RawText &note)
+__attribute__((noinline)) void ScanOnce_raw(sqlite3 *db, const char *scan, RawText &name, RawText &note)
 {
     long long integers = 0;
     double reals = 0;
     size_t bytes = 0;
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, kScan, -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, scan, -1, &stmt, nullptr);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        integers += sqlite3_column_int64(stmt, 0) + sqlite3_column_int(stmt, 1);
-        reals += sqlite3_column_double(stmt, 2) + sqlite3_column_double(stmt, 3);
-        bytes += name.Keep(stmt, 4) + note.Keep(stmt, 5);
+        integers += sqlite3_column_int64(stmt, 0);
+        reals += sqlite3_column_double(stmt, 1);
+        bytes += name.Keep(stmt, 2) + note.Keep(stmt, 3);
     }
     sqlite3_finalize(stmt);
     benchmark::DoNotOptimize(integers);
@@ -132,49 +165,36 @@ __attribute__((noinline)) void ScanOnce_raw(sqlite3 *db, RawText &name, RawText 
 void CursorScan_raw(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(DatabasePath(Rows(state)).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         state.SkipWithError("cannot open the database");
         return;
     }
-    RawText name(static_cast<int>(state.range(0))), note(static_cast<int>(state.range(0)));
+    RawText name(static_cast<int>(state.range(1))), note(static_cast<int>(state.range(1)));
     for (auto _ : state)
-        ScanOnce_raw(db, name, note);
-    state.SetItemsProcessed(state.iterations() * kRows);
+        ScanOnce_raw(db, ScanText(state), name, note);
+    state.SetItemsProcessed(state.iterations() * Rows(state));
+    qdbbench::ReportHeapPerRow(state, Rows(state), [&] { ScanOnce_raw(db, ScanText(state), name, note); });
     sqlite3_close(db);
 }
 
-// The same scan reading every column by name.
-void CursorScanByName_qdb(benchmark::State &state)
+// ASCII and Korean texts under UTF-8, Korean under 949 (both sides convert);
+// the growth of the ASCII scan from 10,000 to 1,000,000 rows.
+void ScanCases(benchmark::internal::Benchmark *b)
 {
-    CQDB db;
-    if (!OpenLibrarySide(state, db))
-        return;
-    const CString id("id"), qty("qty"), price("price"), weight("weight"), name("name"), note("note");
-    for (auto _ : state) {
-        long long integers = 0;
-        double reals = 0;
-        size_t bytes = 0;
-        CQDBRecordSet rs = db.ExecQuery(kScan);
-        while (rs.Fetch()) {
-            integers += rs.GetValueInt64(id) + rs.GetValueInt(qty);
-            reals += rs.GetValueDouble(price) + rs.GetValueDouble(weight);
-            bytes += static_cast<size_t>(rs.GetValueText(name).GetLength() + rs.GetValueText(note).GetLength());
-        }
-        benchmark::DoNotOptimize(integers);
-        benchmark::DoNotOptimize(reals);
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    b->ArgNames({"korean", "cp", "rows"});
+    b->Args({0, 65001, 100000})->Args({1, 65001, 100000})->Args({1, 949, 100000});
+    b->Args({0, 65001, 10000})->Args({0, 65001, 1000000});
+    b->Unit(benchmark::kMillisecond);
 }
-
-void CursorScanByName_raw(benchmark::State &state) { CursorScan_raw(state); }
 
 } // namespace
 
-BENCHMARK(CursorScan_qdb)->ArgName("cp")->Arg(65001)->Arg(949)->Unit(benchmark::kMillisecond);
-BENCHMARK(CursorScan_raw)->ArgName("cp")->Arg(65001)->Arg(949)->Unit(benchmark::kMillisecond);
-BENCHMARK(CursorScanByName_qdb)->ArgName("cp")->Arg(65001)->Unit(benchmark::kMillisecond);
-BENCHMARK(CursorScanByName_raw)->ArgName("cp")->Arg(65001)->Unit(benchmark::kMillisecond);
+BENCHMARK(CursorScan_qdb)->Apply(ScanCases);
+BENCHMARK(CursorScan_raw)->Apply(ScanCases);
+BENCHMARK(CursorScanByName_qdb)
+    ->ArgNames({"korean", "cp", "rows"})
+    ->Args({0, 65001, 100000})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,8 +1,9 @@
 // 100,000 inserts of five columns (two integers, a real and two texts) inside
 // one transaction: through one CQDBStatement (Bind and ExecCommand per row),
-// beside the same inserts through one raw engine statement, which binds the
-// caller's text as it is (converted with iconv where the ANSI code page is
-// not UTF-8). Each run starts from an empty table.
+// beside the same inserts through one raw engine statement. Both sides bind
+// the caller's texts from the same buffers: the library through its text
+// bind, the raw side as they are (converted with iconv where the ANSI code
+// page is not UTF-8). Each run starts from an empty table.
 #include <iconv.h>
 
 #include <string>
@@ -65,8 +66,7 @@ struct RowTexts {
     std::vector<std::string> notes;
 };
 
-__attribute__((noinline)) void InsertOnce_qdb(CQDB &db, const std::vector<CString> &names,
-                                              const std::vector<CString> &notes)
+__attribute__((noinline)) void InsertOnce_qdb(CQDB &db, const RowTexts &texts)
 {
     db.ExecCommand("BEGIN");
     CQDBStatement insert = db.CompilePreparedQuery(kInsert);
@@ -74,8 +74,8 @@ __attribute__((noinline)) void InsertOnce_qdb(CQDB &db, const std::vector<CStrin
         insert.Bind(1, static_cast<__int64>(i));
         insert.Bind(2, i % 977);
         insert.Bind(3, i * 0.25);
-        insert.Bind(4, names[static_cast<size_t>(i % kDistinctTexts)]);
-        insert.Bind(5, notes[static_cast<size_t>(i % kDistinctTexts)]);
+        insert.Bind(4, texts.names[static_cast<size_t>(i % kDistinctTexts)].c_str());
+        insert.Bind(5, texts.notes[static_cast<size_t>(i % kDistinctTexts)].c_str());
         insert.ExecCommand();
     }
     db.ExecCommand("COMMIT");
@@ -86,8 +86,6 @@ void StatementInsert_qdb(benchmark::State &state)
     const int codePage = static_cast<int>(state.range(0));
     AfxSetAnsiCodePage(static_cast<UINT>(codePage));
     const RowTexts texts(codePage);
-    const std::vector<CString> names(texts.names.begin(), texts.names.end());
-    const std::vector<CString> notes(texts.notes.begin(), texts.notes.end());
     CQDB db;
     if (!db.OpenDB(Folder().file("qdb-" + std::to_string(codePage) + ".db").c_str(), true)) {
         state.SkipWithError("cannot create the database");
@@ -99,7 +97,7 @@ void StatementInsert_qdb(benchmark::State &state)
         state.PauseTiming();
         db.ExecCommand("DELETE FROM items");
         state.ResumeTiming();
-        InsertOnce_qdb(db, names, notes);
+        InsertOnce_qdb(db, texts);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
