@@ -20,7 +20,7 @@ namespace {
 UINT ConsoleOwnPage()
 {
     const UINT codePage = GetConsoleCP();
-    return codePage == AfxGetAnsiCodePage() ? 0 : codePage;
+    return codePage == 0 || codePage == AfxGetAnsiCodePage() ? 0 : codePage;
 }
 
 // Through UTF-16 to the console's page.
@@ -59,8 +59,12 @@ CString MbcsColumnText(const char *utf8)
     if (length == 0)
         return CString();
     const UINT codePage = ConsoleOwnPage();
-    if (codePage == 0)
-        return CString(qdb_host::Utf8ToAnsi(utf8, length));
+    if (codePage == 0) {
+        // Most texts pass unchanged: then the result is built once, from the engine's bytes.
+        if (qdb_host::Utf8PassesToAnsi(utf8, length))
+            return CString(utf8, static_cast<int>(length));
+        return CString(qdb_host::Utf8ToAnsiChanged(utf8, length));
+    }
     // What a failed conversion leaves is returned as it is.
     std::string converted;
     Utf8ToConsolePage(codePage, utf8, length, converted);

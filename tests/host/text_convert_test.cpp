@@ -111,6 +111,62 @@ TEST(TextConvert, Utf8CodePageCopiesValidTextAndReplacesBrokenBytes)
     }
 }
 
+// The check of well-formed UTF-8 reads sixteen bytes at a time: every valid
+// and broken form, at every place within and across those blocks and at the
+// end of texts of every length, against the UTF-16 route, whose decoder is
+// another one. A text passes unchanged exactly when that route gives it back.
+TEST(TextConvert, Utf8CheckAgreesWithTheUtf16RouteEverywhere)
+{
+    qdbtest::CodePageScope scope(CP_UTF8);
+    const std::vector<std::string> pieces = {
+        "a",
+        "\xC3\xA9",
+        "\xE0\xA0\x80",
+        "\xED\x9F\xBF",
+        "\xED\x95\x9C",
+        "\xEF\xBF\xBD",
+        "\xF0\x90\x80\x80",
+        "\xF4\x8F\xBF\xBF", // well formed
+        "\x80",
+        "\xBF",
+        "\xC0\x80",
+        "\xC1\xBF",
+        "\xC2",
+        "\xE0\x80\x80",
+        "\xE0\x9F\xBF",
+        "\xED\xA0\x80",
+        "\xED\xBF\xBF",
+        "\xE1\x80",
+        "\xE1\x80\xC0",
+        "\xF0\x80\x80\x80",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80",
+        "\xF1\x80\x80",
+        "\xFF",
+        "\xC3\xA9\xA9", // broken
+    };
+    const std::string fillers[] = {"x", "\xEA\xB0\x80"}; // ASCII, and 가
+    for (const std::string &piece : pieces) {
+        for (const std::string &filler : fillers) {
+            for (int before = 0; before < 34; ++before) {
+                for (int after : {0, 1, 2, 3, 15, 16, 17}) {
+                    std::string text;
+                    for (int i = 0; i < before; ++i)
+                        text += filler;
+                    text += piece;
+                    for (int i = 0; i < after; ++i)
+                        text += filler;
+                    const std::string expected = ThroughUtf16(CP_UTF8, CP_UTF8, text);
+                    ASSERT_EQ(qdb_host::Utf8ToAnsi(text.data(), text.size()), expected)
+                        << ::testing::PrintToString(text);
+                    ASSERT_EQ(qdb_host::Utf8PassesToAnsi(text.data(), text.size()), expected == text)
+                        << ::testing::PrintToString(text);
+                }
+            }
+        }
+    }
+}
+
 TEST(TextConvert, KoreanRoundTrip)
 {
     qdbtest::CodePageScope scope(949);

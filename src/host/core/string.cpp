@@ -111,10 +111,10 @@ CString::CString(const char *psz) : m_str(psz ? psz : "") {}
 
 CString::CString(const unsigned char *psz) : CString(reinterpret_cast<const char *>(psz)) {}
 
+// Built in one step (an assignment into the empty string costs a second).
 CString::CString(const char *pch, int nLength)
+    : m_str(pch != nullptr && nLength > 0 ? pch : "", pch != nullptr && nLength > 0 ? static_cast<size_t>(nLength) : 0)
 {
-    if (pch && nLength > 0)
-        m_str.assign(pch, static_cast<size_t>(nLength));
 }
 
 CString::CString(char ch, int nRepeat)

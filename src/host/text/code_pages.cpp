@@ -1,10 +1,13 @@
 #include "code_pages.h"
 
+#include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "host/text_convert.h"
 #include "qdb/host/codepage.h"
 
 namespace qdb_host {
@@ -12,6 +15,8 @@ namespace qdb_host {
 namespace {
 
 constexpr UINT kThreadAnsiCodePage = 3;
+
+} // namespace
 
 const CodePage kCodePages[] = {
     {65001, PageKind::Utf8, "UTF-8"},
@@ -40,6 +45,8 @@ const CodePage kCodePages[] = {
     {20866, PageKind::SingleByte, "KOI8-R"},
 };
 
+namespace {
+
 // Locale charset names, upper-cased without '-' and '_', and their pages.
 const struct {
     const char *charset;
@@ -63,17 +70,38 @@ std::string NormalisedCharset(const char *charset)
     return name;
 }
 
-} // namespace
-
-const CodePage *FindCodePage(UINT codePage)
+const CodePage *PageWithId(UINT codePage)
 {
-    if (codePage == CP_ACP || codePage == CP_OEMCP || codePage == kThreadAnsiCodePage)
-        codePage = AfxGetAnsiCodePage();
     for (const CodePage &page : kCodePages) {
         if (page.id == codePage)
             return &page;
     }
     return nullptr;
+}
+
+} // namespace
+
+std::atomic<unsigned> g_ansiCodePageGeneration{1};
+std::atomic<uint64_t> g_ansiPage{0};
+
+const CodePage *FindAnsiPage()
+{
+    const unsigned generation = g_ansiCodePageGeneration.load(std::memory_order_acquire);
+    const CodePage *page = PageWithId(AfxGetAnsiCodePage());
+    const uint64_t place = page != nullptr ? static_cast<uint64_t>(page - kCodePages) + 1 : 0;
+    g_ansiPage.store(static_cast<uint64_t>(generation) << 32 | place, std::memory_order_release);
+    return page;
+}
+
+unsigned AnsiCodePageGeneration() { return g_ansiCodePageGeneration.load(std::memory_order_acquire); }
+
+void NoteAnsiCodePageSet() { g_ansiCodePageGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+const CodePage *FindCodePage(UINT codePage)
+{
+    if (codePage == CP_ACP || codePage == CP_OEMCP || codePage == kThreadAnsiCodePage)
+        return AnsiPage();
+    return PageWithId(codePage);
 }
 
 UINT CodePageOfCharset(const char *charset)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
 #include "qdb/host/types.h"
 
 // The code pages the platform layer converts, and how (internal).
@@ -17,6 +21,11 @@ struct CodePage {
 // the ANSI code page. nullptr when the page is not supported.
 const CodePage *FindCodePage(UINT codePage);
 
+// The page of the ANSI code page (nullptr when it is not supported), found
+// once per setting of it. Inline: every text a cursor reads or a statement
+// binds asks for it.
+inline const CodePage *AnsiPage();
+
 // The code page of a locale charset name ("UTF-8", "EUC-KR", "ISO-8859-1"...):
 // 65001 for UTF-8 and for names it does not know.
 UINT CodePageOfCharset(const char *charset);
@@ -24,6 +33,31 @@ UINT CodePageOfCharset(const char *charset);
 // The ANSI code page the environment's locale implies (LC_ALL, LC_CTYPE, LANG).
 UINT CodePageOfEnvironment();
 
+// Called by AfxSetAnsiCodePage once the new page is in place: what was found
+// for the old one (FindCodePage's answer, AnsiCodePageGeneration) changes.
+void NoteAnsiCodePageSet();
+
 bool IsLeadByte(UINT codePage, BYTE byte);
+
+// Behind AnsiPage: the number of the ANSI code page's setting (counted from
+// 1 by NoteAnsiCodePageSet), and the page found for a setting: the setting's
+// number (high half) and the page's place in the table plus one (low half; 0
+// for a page that is not supported). One word, so that a reader never pairs
+// one setting's number with another setting's page.
+extern std::atomic<unsigned> g_ansiCodePageGeneration;
+extern std::atomic<uint64_t> g_ansiPage;
+// Finds the page for the current setting and records it in g_ansiPage.
+const CodePage *FindAnsiPage();
+// The pages supported.
+extern const CodePage kCodePages[];
+
+inline const CodePage *AnsiPage()
+{
+    const uint64_t found = g_ansiPage.load(std::memory_order_acquire);
+    if (found >> 32 != g_ansiCodePageGeneration.load(std::memory_order_acquire))
+        return FindAnsiPage();
+    const uint64_t place = found & 0xFFFFFFFFu;
+    return place != 0 ? &kCodePages[place - 1] : nullptr;
+}
 
 } // namespace qdb_host

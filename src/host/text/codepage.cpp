@@ -14,6 +14,7 @@ std::atomic<UINT> g_ansiCodePage{0};
 void AfxSetAnsiCodePage(UINT codePage)
 {
     g_ansiCodePage.store(codePage == CP_ACP ? qdb_host::CodePageOfEnvironment() : codePage);
+    qdb_host::NoteAnsiCodePageSet();
 }
 
 UINT AfxGetAnsiCodePage()

@@ -50,11 +50,12 @@ struct Replacement {
 };
 
 // Converts all of [in, in + inLength) into out (replaced, not appended),
-// asking onFailure(at, left) for each position iconv refuses. Out is a
-// std::string or a std::vector of 16-bit units. For the stateless pages the
-// layer converts with iconv (the double-byte pages and UTF-16): no shift
-// state is reset before or flushed after, which would cost two more calls
-// per text.
+// asking onFailure(at, left) for each position iconv refuses; a text may be
+// converted more than once (into more room), so onFailure answers alike each
+// time. Out is a std::string or a std::vector of 16-bit units. For the
+// stateless pages the layer converts with iconv (the double-byte pages and
+// UTF-16): no shift state is reset before or flushed after, which would cost
+// two more calls per text.
 template <class Out, class OnFailure>
 void ConvertAll(iconv_t descriptor, const char *in, size_t inLength, Out &out, OnFailure onFailure);
 

@@ -88,13 +88,11 @@ bool PassesUnchanged(const CodePage &page, Toward toward, const char *data, size
     return false;
 }
 
-bool Convert(Toward toward, const CodePage *page, const char *data, size_t length, std::string &out)
+// The conversion of a text that does not pass unchanged (or that was not asked).
+bool ConvertChanged(Toward toward, const CodePage *page, const char *data, size_t length, std::string &out)
 {
     bool converted = false;
-    if (page != nullptr && PassesUnchanged(*page, toward, data, length)) {
-        out.assign(data, length);
-        converted = true;
-    } else if (page != nullptr && page->kind == PageKind::Utf8) {
+    if (page != nullptr && page->kind == PageKind::Utf8) {
         // Both directions only repair broken UTF-8.
         SanitizeUtf8(data, length, out);
         converted = true;
@@ -114,6 +112,15 @@ bool Convert(Toward toward, const CodePage *page, const char *data, size_t lengt
     return converted;
 }
 
+bool Convert(Toward toward, const CodePage *page, const char *data, size_t length, std::string &out)
+{
+    if (page != nullptr && PassesUnchanged(*page, toward, data, length)) {
+        out.assign(data, length);
+        return true;
+    }
+    return ConvertChanged(toward, page, data, length, out);
+}
+
 } // namespace
 
 bool AnsiToUtf8(const char *data, size_t length, std::string &out)
@@ -128,7 +135,7 @@ bool AnsiToUtf8(const char *data, size_t length, std::string &buffer, std::strin
         utf8 = std::string_view(data, length);
         return true;
     }
-    const bool converted = Convert(Toward::Utf8, page, data, length, buffer);
+    const bool converted = ConvertChanged(Toward::Utf8, page, data, length, buffer);
     utf8 = buffer;
     return converted;
 }
@@ -138,15 +145,26 @@ bool Utf8ToAnsi(const char *data, size_t length, std::string &out)
     return Convert(Toward::Ansi, FindCodePage(0), data, length, out);
 }
 
+bool Utf8PassesToAnsi(const char *data, size_t length)
+{
+    // The UTF-8 page, the common case, is asked first.
+    const CodePage *page = AnsiPage();
+    return page != nullptr && (page->kind == PageKind::Utf8 ? ValidUtf8PrefixLength(data, length) == length
+                                                            : PassesUnchanged(*page, Toward::Ansi, data, length));
+}
+
 std::string Utf8ToAnsi(const char *data, size_t length)
 {
-    // A text that passes unchanged, as most do, is built in one step rather
-    // than assigned into an empty string.
-    const CodePage *page = FindCodePage(0);
-    if (page != nullptr && PassesUnchanged(*page, Toward::Ansi, data, length))
+    // A text that passes unchanged, as most do, is built in one step.
+    if (Utf8PassesToAnsi(data, length))
         return std::string(data, length);
+    return Utf8ToAnsiChanged(data, length);
+}
+
+std::string Utf8ToAnsiChanged(const char *data, size_t length)
+{
     std::string out;
-    Convert(Toward::Ansi, page, data, length, out);
+    ConvertChanged(Toward::Ansi, AnsiPage(), data, length, out);
     return out;
 }
 

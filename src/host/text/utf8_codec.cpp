@@ -31,24 +31,6 @@ size_t AsciiPrefixLength(const char *data, size_t length)
     return static_cast<size_t>(p - start);
 }
 
-size_t ValidUtf8PrefixLength(const char *data, size_t length)
-{
-    const auto *start = reinterpret_cast<const unsigned char *>(data);
-    const auto *end = start + length;
-    const auto *p = start;
-    for (;;) {
-        p += AsciiPrefixLength(reinterpret_cast<const char *>(p), static_cast<size_t>(end - p));
-        if (p == end)
-            break;
-        char32_t cp;
-        const size_t taken = DecodeUtf8(p, end, cp);
-        if (cp == kIllFormed)
-            break;
-        p += taken;
-    }
-    return static_cast<size_t>(p - start);
-}
-
 void AppendUtf8(char32_t cp, std::string &out)
 {
     if (cp < 0x80) {

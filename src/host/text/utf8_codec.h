@@ -24,7 +24,7 @@ inline size_t DecodeUtf8(const unsigned char *p, const unsigned char *end, char3
 void AppendUtf8(char32_t cp, std::string &out);
 
 // The length of the ASCII run at the start of the text (checked eight bytes
-// at a time), and of the well-formed UTF-8 there.
+// at a time), and of the well-formed UTF-8 there (utf8_validation.cpp).
 size_t AsciiPrefixLength(const char *data, size_t length);
 size_t ValidUtf8PrefixLength(const char *data, size_t length);
 

@@ -21,13 +21,23 @@ bool AnsiToUtf8(const char *data, size_t length, std::string &out);
 // the input, otherwise the conversion written into buffer.
 bool AnsiToUtf8(const char *data, size_t length, std::string &buffer, std::string_view &utf8);
 bool Utf8ToAnsi(const char *data, size_t length, std::string &out);
-// The same as a new string (empty when the page has no converter): for the
-// text a read returns.
+// The same as a new string (empty when the page has no converter).
 std::string Utf8ToAnsi(const char *data, size_t length);
+// Whether Utf8ToAnsi gives the text back as it is (valid UTF-8 under the
+// UTF-8 page, ASCII under a double-byte one): then a reader builds its
+// result from the text itself, in one step.
+bool Utf8PassesToAnsi(const char *data, size_t length);
+// Utf8ToAnsi of a text that Utf8PassesToAnsi turned down, without asking again.
+std::string Utf8ToAnsiChanged(const char *data, size_t length);
 
 // A zero-terminated ANSI text as UTF-8 (empty when it cannot be converted);
 // for paths and SQL text handed to the engine.
 std::string AnsiToUtf8(const char *text);
 std::string Utf8ToAnsi(const char *text);
+
+// A number that changes whenever AfxSetAnsiCodePage is called (never 0):
+// what a caller keeps that depends on the ANSI code page stays good for as
+// long as this number is the same.
+unsigned AnsiCodePageGeneration();
 
 } // namespace qdb_host
