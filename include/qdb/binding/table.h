@@ -212,13 +212,15 @@ public:
     /// `for (bool found = Query(); found && !IsEOF(); MoveNext())`.
     /// @needs a query (with IsEOF false) and idle.
     /// @return false at the end, or while adding or editing; true otherwise.
-    /// @raises and @box as Move.
+    /// @raises as Move.
+    /// @box as Move.
     bool MoveNext();
     /// Moves to the previous record and loads it. From the first record it
     /// loads the first record again and leaves the position at 0, where the
     /// next call answers false.
     /// @needs a position above 0 and idle.
-    /// @raises and @box as Move.
+    /// @raises as Move.
+    /// @box as Move.
     bool MovePrev();
     /// Appends a row id to the snapshot; the record count follows the snapshot's
     /// size. Update and FullAdd call it for the record they added.
