@@ -76,7 +76,7 @@ void CachedInsert::Bind(int nIndex, double dValue) { ParameterBinder(m_pStmt).Do
 
 void CachedInsert::Bind(int nIndex, const CString &strValue)
 {
-    ParameterBinder(m_pStmt).Text(nIndex, strValue, m_strUtf8);
+    ParameterBinder(m_pStmt).Text(nIndex, strValue.GetString(), m_strUtf8);
 }
 
 void CachedInsert::Bind(int nIndex, const void *pData, int nBytes)

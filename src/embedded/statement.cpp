@@ -39,11 +39,13 @@ CQDBStatement &CQDBStatement::operator=(const CQDBStatement &src)
 CQDBStatement::~CQDBStatement() { sqlite3_finalize(m_pStmt); }
 
 // Without a statement every bind does nothing.
-void CQDBStatement::Bind(int nIndex, const CString &strValue)
+void CQDBStatement::Bind(int nIndex, const CString &strValue) { Bind(nIndex, strValue.GetString()); }
+
+void CQDBStatement::Bind(int nIndex, const char *pszValue)
 {
     if (m_pStmt == nullptr)
         return;
-    ParameterBinder(m_pStmt).Text(nIndex, strValue, m_strUtf8);
+    ParameterBinder(m_pStmt).Text(nIndex, pszValue, m_strUtf8);
     if (m_strUtf8.capacity() > kKeptCapacity)
         std::string().swap(m_strUtf8);
 }

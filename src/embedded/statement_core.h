@@ -66,12 +66,12 @@ public:
     void Int64(int nIndex, __int64 nValue) const { CheckEngine(sqlite3_bind_int64(m_pStmt, nIndex, nValue)); }
     void Double(int nIndex, double dValue) const { CheckEngine(sqlite3_bind_double(m_pStmt, nIndex, dValue)); }
     void Null(int nIndex) const { CheckEngine(sqlite3_bind_null(m_pStmt, nIndex)); }
-    // Text of the ANSI code page, bound as UTF-8 (BindAnsiText) through buffer,
-    // whose capacity is reused from one bind to the next; -1 when it cannot be
-    // converted.
-    void Text(int nIndex, const CString &strValue, std::string &buffer) const
+    // Text of the ANSI code page up to its first zero byte (nullptr: the empty
+    // text), bound as UTF-8 (BindAnsiText) through buffer, whose capacity is
+    // reused from one bind to the next; -1 when it cannot be converted.
+    void Text(int nIndex, const char *pszValue, std::string &buffer) const
     {
-        CheckEngine(BindAnsiText(m_pStmt, nIndex, strValue, buffer));
+        CheckEngine(BindAnsiText(m_pStmt, nIndex, pszValue, buffer));
     }
     // A null pointer binds NULL. The engine has no length of its own for a
     // blob: given a negative count it would read on past the caller's buffer,

@@ -71,11 +71,9 @@ CString MbcsColumnText(const char *utf8)
     return CString(std::move(converted));
 }
 
-int BindAnsiText(sqlite3_stmt *stmt, int index, const CString &text, std::string &buffer)
+int BindAnsiText(sqlite3_stmt *stmt, int index, const char *bytes, std::string &buffer)
 {
-    // Up to the first zero byte, as the text reads as a C string.
-    const char *bytes = text.GetString();
-    if (*bytes == '\0')
+    if (bytes == nullptr || *bytes == '\0')
         return sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
     std::string_view utf8;
     if (!qdb_host::AnsiToUtf8(bytes, std::strlen(bytes), buffer, utf8))

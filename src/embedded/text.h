@@ -21,11 +21,12 @@ bool Utf8ToMbcs(const char *data, size_t length, std::string &out);
 // the cursors' getters return. Empty for NULL and when no converter exists.
 CString MbcsColumnText(const char *utf8);
 
-// Binds a caller's text (ANSI code page) to a parameter as UTF-8: the empty
-// text as an empty text, not NULL; a text that converts to itself as it is;
-// any other through buffer. The engine copies the bytes, so buffer is free
-// again on return. Raises -1 when the page has no converter; otherwise
-// returns the engine's code.
-int BindAnsiText(sqlite3_stmt *stmt, int index, const CString &text, std::string &buffer);
+// Binds a caller's zero-terminated text (ANSI code page; nullptr reads as the
+// empty text, as CString reads it) to a parameter as UTF-8: the empty text as
+// an empty text, not NULL; a text that converts to itself as it is; any other
+// through buffer. The engine copies the bytes, so buffer is free again on
+// return. Raises -1 when the page has no converter; otherwise returns the
+// engine's code.
+int BindAnsiText(sqlite3_stmt *stmt, int index, const char *text, std::string &buffer);
 
 } // namespace qdb_embedded

@@ -134,6 +134,77 @@ TEST_F(StatementTest, TextIsConvertedFromTheAnsiCodePage)
     EXPECT_STREQ("\xC7\xD1\xB1\xDB", rs.GetValueText(0)) << "read back in the code page";
 }
 
+// Which calls of Bind compile: each probe is true when its call does. The
+// call stands in a template, so that one that does not compile only makes
+// its probe false.
+template <class S> auto BindsNULL(S &s, int) -> decltype(s.Bind(1, NULL), true) { return true; }
+template <class S> bool BindsNULL(S &, long) { return false; }
+template <class S> auto BindsNullptr(S &s, int) -> decltype(s.Bind(1, nullptr), true) { return true; }
+template <class S> bool BindsNullptr(S &, long) { return false; }
+template <class S> auto BindsZero(S &s, int) -> decltype(s.Bind(1, 0), true) { return true; }
+template <class S> bool BindsZero(S &, long) { return false; }
+template <class S> auto BindsLongZero(S &s, int) -> decltype(s.Bind(1, 0L), true) { return true; }
+template <class S> bool BindsLongZero(S &, long) { return false; }
+
+// The text form that takes the caller's buffer joined the one that takes a
+// CString: every call that compiled before compiles still and stores what it
+// stored (a text up to its first zero byte, a NULL pointer as the empty
+// text, 0 and a char as integers), and the calls that did not compile (NULL,
+// nullptr, 0L: ambiguous or without a form) still do not.
+TEST_F(StatementTest, TextBindFormsKeepTheirOverloadsAndNullHandling)
+{
+    CQDBStatement probe;
+    EXPECT_FALSE(BindsNULL(probe, 0));
+    EXPECT_FALSE(BindsNullptr(probe, 0));
+    EXPECT_FALSE(BindsLongZero(probe, 0));
+    EXPECT_TRUE(BindsZero(probe, 0));
+
+    qdbtest::CodePageScope codePage(949);
+    const char *pointer = "pointer";
+    const char *nullPointer = nullptr;
+    LPCTSTR framework = "\xC7\xD1\xB1\xDB"; // 한글 in code page 949
+    char writable[] = "writable";
+    const unsigned char unsignedText[] = "unsigned";
+    const std::function<void(CQDBStatement &)> binds[] = {
+        [](CQDBStatement &s) { s.Bind(1, "literal"); },
+        [](CQDBStatement &s) { s.Bind(1, CString("cstring")); },
+        [&](CQDBStatement &s) { s.Bind(1, pointer); },
+        [&](CQDBStatement &s) { s.Bind(1, nullPointer); },
+        [&](CQDBStatement &s) { s.Bind(1, framework); },
+        [&](CQDBStatement &s) { s.Bind(1, writable); },
+        [&](CQDBStatement &s) { s.Bind(1, unsignedText); },
+        [](CQDBStatement &s) { s.Bind(1, "cut\0off"); },
+        [](CQDBStatement &s) { s.Bind(1, 0); },
+        [](CQDBStatement &s) { s.Bind(1, 'x'); },
+    };
+    const char *stored[][2] = {
+        {"text", "literal"},
+        {"text", "cstring"},
+        {"text", "pointer"},
+        {"text", ""},
+        {"text", "\xED\x95\x9C\xEA\xB8\x80"},
+        {"text", "writable"},
+        {"text", "unsigned"},
+        {"text", "cut"},
+        {"integer", "0"},
+        {"integer", "120"},
+    };
+    CQDBStatement insert = m_db.CompilePreparedQuery("INSERT INTO T(a, b) VALUES(?, ?)");
+    for (size_t i = 0; i < sizeof stored / sizeof stored[0]; ++i) {
+        binds[i](insert);
+        insert.Bind(2, static_cast<int>(i));
+        ASSERT_EQ(1, insert.ExecCommand());
+        const std::string where = "b = " + std::to_string(i);
+        EXPECT_EQ(stored[i][0], TypeOf("a", where)) << i;
+        EXPECT_EQ(stored[i][1], Text("SELECT a FROM T WHERE " + where)) << i;
+    }
+    // Without a statement the new form does nothing either, and a text the
+    // code page cannot convert raises -1 as the CString form does.
+    EXPECT_NO_THROW(probe.Bind(1, "x"));
+    qdbtest::CodePageScope unknown(12345);
+    EXPECT_TRUE(Raises([&] { insert.Bind(1, "\xC7\xD1"); }, -1, ""));
+}
+
 // Without a converter for the code page a text cannot be bound (-1, no
 // message); the empty text needs none and is still bound.
 TEST_F(StatementTest, TextThatCannotBeConvertedRaises)

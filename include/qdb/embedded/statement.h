@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "qdb/embedded/recordset.h"
@@ -51,8 +52,15 @@ public:
     /// converted from the ANSI code page to UTF-8; an empty text is bound as
     /// an empty text, not as NULL. A negative blob byte count raises -1; a
     /// NULL blob pointer binds NULL. A binding stays until it is bound again.
+    /// A text is taken up to its first zero byte; the `const char *` form
+    /// binds a caller's buffer without making a CString of it first, and reads
+    /// a NULL pointer as the empty text, as CString does.
     /// @{
     void Bind(int nIndex, const CString &strValue);
+    void Bind(int nIndex, const char *pszValue);
+    /// `Bind(n, nullptr)` does not compile, as before the `const char *`
+    /// form came: NULL is bound with BindNull.
+    void Bind(int nIndex, std::nullptr_t) = delete;
     void Bind(int nIndex, int nValue);
     void Bind(int nIndex, __int64 nValue);
     void Bind(int nIndex, double dValue);

@@ -88,6 +88,17 @@ bool PassesUnchanged(const CodePage &page, Toward toward, const char *data, size
     return false;
 }
 
+// PassesUnchanged for a page that may be missing, the UTF-8 page asked first:
+// every text read or bound asks, and that page is the common one.
+inline bool TextPassesUnchanged(const CodePage *page, Toward toward, const char *data, size_t length)
+{
+    if (page == nullptr)
+        return false;
+    if (page->kind == PageKind::Utf8)
+        return ValidUtf8PrefixLength(data, length) == length;
+    return PassesUnchanged(*page, toward, data, length);
+}
+
 // The conversion of a text that does not pass unchanged (or that was not asked).
 bool ConvertChanged(Toward toward, const CodePage *page, const char *data, size_t length, std::string &out)
 {
@@ -114,7 +125,7 @@ bool ConvertChanged(Toward toward, const CodePage *page, const char *data, size_
 
 bool Convert(Toward toward, const CodePage *page, const char *data, size_t length, std::string &out)
 {
-    if (page != nullptr && PassesUnchanged(*page, toward, data, length)) {
+    if (TextPassesUnchanged(page, toward, data, length)) {
         out.assign(data, length);
         return true;
     }
@@ -130,8 +141,8 @@ bool AnsiToUtf8(const char *data, size_t length, std::string &out)
 
 bool AnsiToUtf8(const char *data, size_t length, std::string &buffer, std::string_view &utf8)
 {
-    const CodePage *page = FindCodePage(0);
-    if (page != nullptr && PassesUnchanged(*page, Toward::Utf8, data, length)) {
+    const CodePage *page = AnsiPage();
+    if (TextPassesUnchanged(page, Toward::Utf8, data, length)) {
         utf8 = std::string_view(data, length);
         return true;
     }
@@ -147,10 +158,7 @@ bool Utf8ToAnsi(const char *data, size_t length, std::string &out)
 
 bool Utf8PassesToAnsi(const char *data, size_t length)
 {
-    // The UTF-8 page, the common case, is asked first.
-    const CodePage *page = AnsiPage();
-    return page != nullptr && (page->kind == PageKind::Utf8 ? ValidUtf8PrefixLength(data, length) == length
-                                                            : PassesUnchanged(*page, Toward::Ansi, data, length));
+    return TextPassesUnchanged(AnsiPage(), Toward::Ansi, data, length);
 }
 
 std::string Utf8ToAnsi(const char *data, size_t length)

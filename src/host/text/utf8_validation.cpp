@@ -17,7 +17,7 @@ namespace qdb_host {
 
 namespace {
 
-size_t ValidPrefixBySequences(const unsigned char *start, const unsigned char *end)
+__attribute__((noinline)) size_t ValidPrefixBySequences(const unsigned char *start, const unsigned char *end)
 {
     const auto *p = start;
     for (;;) {
