@@ -16,6 +16,9 @@ function(qdb_add_subsystem name)
       CXX_VISIBILITY_PRESET hidden
       VISIBILITY_INLINES_HIDDEN ON)
   target_compile_definitions(${target} PRIVATE QDB_BUILDING)
+  # The library's calls of its own exported functions bind to them, as
+  # nothing is meant to replace them from outside: they may be inlined.
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   target_include_directories(${target}
       PUBLIC ${PROJECT_SOURCE_DIR}/include ${QDB_GENERATED_INCLUDE_DIR}
       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

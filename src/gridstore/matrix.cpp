@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "cells.h"
 #include "qdb/gridstore/dbcontrol.h"
 
-CStringDB::~CStringDB() = default;
+using qdb_gridstore::CellRow;
 
 CDBControl::CDBControl() : m_pDB(nullptr), m_nRowCount(0), m_nColCount(0) {}
 
@@ -25,7 +26,7 @@ int CDBControl::SetRowCount(long nRows)
     m_nRowCount = nRows;
     m_arRows.SetSize(static_cast<int>(nRows));
     for (long row = oldCount; row < nRows; ++row) {
-        auto *pRow = new CObArray;
+        auto *pRow = new CellRow;
         m_arRows.SetAt(static_cast<int>(row), pRow);
         SizeRow(pRow, m_nColCount);
     }
@@ -50,7 +51,7 @@ int CDBControl::InsertRow(int nRow)
         return -1;
     if (m_nColCount < 1)
         SetColumnCount(1);
-    auto *pRow = new CObArray;
+    auto *pRow = new CellRow;
     if (nRow < 0) {
         nRow = static_cast<int>(m_nRowCount);
         m_arRows.Add(pRow);
@@ -104,43 +105,24 @@ void CDBControl::StartReload(long nCols)
     m_nColCount = std::max(nCols, 0L);
 }
 
-void CDBControl::AppendReloadedRow()
-{
-    const int index = static_cast<int>(m_nRowCount);
-    auto *pRow = index < m_arRows.GetSize() ? static_cast<CObArray *>(m_arRows.GetAt(index)) : nullptr;
-    if (!pRow) {
-        pRow = new CObArray;
-        m_arRows.SetAtGrow(index, pRow);
-    }
-    SizeRow(pRow, m_nColCount);
-    ++m_nRowCount;
-}
-
 void CDBControl::FinishReload()
 {
     DestroyRowsFrom(m_nRowCount);
     m_arRows.SetSize(static_cast<int>(m_nRowCount));
+    m_arRows.FreeExtra(); // the room a load's doubling left: a loaded table holds its rows' pointers only
 }
 
 void CDBControl::DestroyRowsFrom(long nRow)
 {
     // Up to the end of m_arRows, so that rows kept for a reload go too.
-    for (int row = static_cast<int>(nRow); row < m_arRows.GetSize(); ++row) {
-        auto *pRow = static_cast<CObArray *>(m_arRows.GetAt(row));
-        if (!pRow)
-            continue;
-        SizeRow(pRow, 0);
-        delete pRow;
-        m_arRows.SetAt(row, nullptr);
-    }
+    qdb_gridstore::DestroyRows(m_arRows, static_cast<int>(nRow));
 }
 
 void CDBControl::SizeRow(CObArray *pRow, long nCols)
 {
     const int oldCount = pRow->GetSize();
-    for (int col = static_cast<int>(nCols); col < oldCount; ++col)
-        delete pRow->GetAt(col);
-    pRow->SetSize(static_cast<int>(nCols));
-    for (int col = oldCount; col < nCols; ++col)
-        pRow->SetAt(col, new CStringDB);
+    const int newCount = static_cast<int>(nCols);
+    qdb_gridstore::DestroyCells(*pRow, newCount, oldCount);
+    pRow->SetSize(newCount);
+    qdb_gridstore::MakeCells(*pRow, oldCount, newCount, [](int) { return nullptr; });
 }

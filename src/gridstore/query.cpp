@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cells.h"
 #include "engine.h"
 #include "sqltext/literal.h"
 #include "qdb/gridstore/dbcontrol.h"
@@ -20,6 +21,10 @@ CString OrderClause(long nOrder, const CString &strOrderField)
     return " order by " + strOrderField + (nOrder == 1 ? " asc" : " desc");
 }
 
+// The blocks of the run of select_stmt under way, if any; class-wide, as the
+// fill target is.
+qdb_gridstore::RunBlocks *g_runBlocks = nullptr;
+
 } // namespace
 
 template <class ValueAt, class NameAt> void CDBControl::StoreRow(int nCols, ValueAt valueAt, NameAt nameAt)
@@ -36,12 +41,45 @@ template <class ValueAt, class NameAt> void CDBControl::StoreRow(int nCols, Valu
     }
     if (!pTarget)
         return;
-    pTarget->AppendReloadedRow();
-    CObArray *pRow = pTarget->RowAt(first_row - 1);
-    for (int col = 0; col < nCols; ++col) {
-        const char *text = valueAt(col);
-        static_cast<CStringDB *>(pRow->GetAt(col))->m_strText = text ? text : "";
+    // The row has the columns of the first row (a rerun after a schema change
+    // may have other ones): the columns past the result's stay empty.
+    pTarget->AppendReloadedRow([&](int col) { return col < nCols ? valueAt(col) : nullptr; });
+}
+
+template <class TextAt> void CDBControl::AppendReloadedRow(TextAt textAt)
+{
+    const int index = static_cast<int>(m_nRowCount);
+    const int cols = static_cast<int>(m_nColCount);
+    auto *pRow = index < m_arRows.GetSize() ? static_cast<CObArray *>(m_arRows.GetAt(index)) : nullptr;
+    if (pRow) {
+        SizeRow(pRow, cols);
+        for (int col = 0; col < cols; ++col) {
+            const char *text = textAt(col);
+            static_cast<CStringDB *>(pRow->GetAt(col))->m_strText = text ? text : "";
+        }
+    } else if (g_runBlocks != nullptr) {
+        // A row first loaded in a run of select_stmt: the row and its cells
+        // are made in blocks the run holds. (What fails part-way stays in
+        // m_arRows, past the rows counted, for FinishReload.)
+        pRow = new (g_runBlocks->Row()) qdb_gridstore::CellRow;
+        m_arRows.SetAtGrow(index, pRow);
+        pRow->SetSize(cols);
+        for (int col = 0; col < cols; ++col) {
+            void *block = g_runBlocks->Cell();
+            try {
+                pRow->SetAt(col, new (block) CStringDB(textAt(col)));
+            } catch (...) {
+                g_runBlocks->ReturnCell(block);
+                throw;
+            }
+        }
+    } else {
+        pRow = new qdb_gridstore::CellRow;
+        m_arRows.SetAtGrow(index, pRow);
+        pRow->SetSize(cols);
+        qdb_gridstore::MakeCells(*pRow, 0, cols, textAt);
     }
+    ++m_nRowCount;
 }
 
 int CDBControl::select_stmt(sqlite3 *, const char *pszSql, CDBControl *pTarget)
@@ -55,15 +93,18 @@ int CDBControl::select_stmt(sqlite3 *, const char *pszSql, CDBControl *pTarget)
         {
             m_pRunner->StartReload(m_pRunner->m_nColCount);
             m_pFillTarget = pTarget;
+            g_runBlocks = &m_blocks;
         }
         ~RunScope()
         {
+            g_runBlocks = nullptr;
             if (m_pFillTarget)
                 m_pFillTarget->FinishReload();
             m_pFillTarget = nullptr;
             m_pRunner->FinishReload();
         }
         CDBControl *m_pRunner;
+        qdb_gridstore::RunBlocks m_blocks;
     } run(this, pTarget);
     first_row = 1;
     if (!m_pDB)

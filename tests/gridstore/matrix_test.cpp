@@ -160,5 +160,68 @@ TEST(CellMatrix, AccessOutsideTheMatrixReadsEmptyAndChangesNothing)
     EXPECT_EQ(CellsOf(control), before);
 }
 
+// Cells of a derived control's own classes: one larger than a CStringDB, one
+// of its size; each counts its destruction.
+int g_destroyed = 0;
+struct LargerCell : CStringDB {
+    explicit LargerCell(const char *text) : extra(7) { m_strText = text; }
+    ~LargerCell() override { ++g_destroyed; }
+    long extra;
+};
+struct SameSizeCell : CStringDB {
+    explicit SameSizeCell(const char *text) { m_strText = text; }
+    ~SameSizeCell() override { ++g_destroyed; }
+};
+
+// A derived control that replaces cells and rows through the protected rows.
+class ReplacingControl : public CDBControl {
+public:
+    CObArray &Row(int row) { return *static_cast<CObArray *>(m_arRows[row]); }
+    void ReplaceCell(int row, int col, CStringDB *cell)
+    {
+        delete Row(row).GetAt(col);
+        Row(row).SetAt(col, cell);
+    }
+    // The row's cells move into an object array the control makes itself.
+    void ReplaceRow(int row)
+    {
+        auto *own = new CObArray;
+        own->Append(Row(row));
+        Row(row).RemoveAll();
+        delete &Row(row);
+        m_arRows[row] = own;
+    }
+};
+
+// Cells and rows stay objects of their own: a derived control may replace
+// them with objects of its own classes and delete what it took out, and the
+// store reads, keeps, shrinks and destroys those as they were made (each
+// destroyed once; the sanitizer build checks that each block goes back to
+// where it came from).
+TEST(CellMatrix, CellsAndRowsADerivedControlPutsInAreKeptAndDestroyedAsMade)
+{
+    g_destroyed = 0;
+    {
+        ReplacingControl control;
+        control.SetColumnCount(3);
+        control.SetRowCount(3);
+        Label(control);
+        control.ReplaceCell(0, 0, new LargerCell("larger"));
+        control.ReplaceCell(1, 2, new SameSizeCell("same size"));
+        control.ReplaceRow(2);
+        control.SetStringData(2, 1, "own row");
+        EXPECT_EQ(CellsOf(control),
+                  (Rows{{"larger", "0,1", "0,2"}, {"1,0", "1,1", "same size"}, {"2,0", "own row", "2,2"}}));
+        ExpectEveryCellOwn(control);
+
+        control.SetColumnCount(2); // the same-size cell goes
+        EXPECT_EQ(g_destroyed, 1);
+        control.InsertRow(0);
+        EXPECT_EQ(CellsOf(control), (Rows{{"", ""}, {"larger", "0,1"}, {"1,0", "1,1"}, {"2,0", "own row"}}));
+        EXPECT_NE(dynamic_cast<LargerCell *>(control.GetStringDB(1, 0)), nullptr);
+    }
+    EXPECT_EQ(g_destroyed, 2) << "the larger cell went with the control";
+}
+
 } // namespace
 } // namespace gridtest

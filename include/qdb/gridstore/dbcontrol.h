@@ -230,7 +230,10 @@ private:
     // A query reloading this control keeps its row objects past m_nRowCount
     // and reuses them for the rows it appends; FinishReload destroys the rest.
     void StartReload(long nCols);
-    void AppendReloadedRow();
+    // Appends a row of m_nColCount cells holding textAt(0), textAt(1), ...
+    // (nullptr: the empty text); a kept row object takes the texts into its
+    // cells, a new one is made with them.
+    template <class TextAt> void AppendReloadedRow(TextAt textAt);
     void FinishReload();
     // Destroys the rows from nRow to the end of m_arRows.
     void DestroyRowsFrom(long nRow);

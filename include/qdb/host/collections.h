@@ -55,7 +55,11 @@ public:
     void SetAtGrow(int nIndex, ARG_TYPE newElement)
     {
         TYPE value(newElement); // newElement may refer into this array
-        if (static_cast<size_t>(nIndex) >= m_data.size())
+        if (static_cast<size_t>(nIndex) == m_data.size()) {
+            m_data.push_back(std::move(value)); // the common case: one more at the end
+            return;
+        }
+        if (static_cast<size_t>(nIndex) > m_data.size())
             m_data.resize(static_cast<size_t>(nIndex) + 1);
         m_data[static_cast<size_t>(nIndex)] = std::move(value);
     }
