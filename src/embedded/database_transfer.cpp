@@ -50,17 +50,40 @@ bool CannotTransfer(sqlite3 *db, const CString &path, const qdb_host::OpenFileHo
            identity == ownFile->Identity();
 }
 
-// The names of the tables in one schema table, in row order.
+// A text column of a schema table as the engine stores it (UTF-8). Names and
+// definitions that a transfer reads from one database and hands to the engine
+// again stay in the engine's form: converted to the callers' code page, a name
+// the page cannot hold would no longer name its table.
+CString StoredText(const CQDBRecordSet &rs, const char *column)
+{
+    int nBytes = 0;
+    const void *text = rs.GetValueBlob(column, nBytes);
+    return CString(static_cast<const char *>(text), nBytes);
+}
+
+// The names of the tables in one schema table, in row order, in the engine's form.
 std::vector<CString> TableNames(CQDB &db, const CString &schemaQuery)
 {
     std::vector<CString> names;
     CQDBRecordSet rs = db.ExecQuery(schemaQuery);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const CString name = rs.GetValueText("tbl_name");
+        const CString name = StoredText(rs, "tbl_name");
         if (rs.GetValueText("type").CompareNoCase("table") == 0 && !IsEngineTable(name))
             names.push_back(name);
     }
     return names;
+}
+
+// Whether the main database of db holds a table that the engine knows by
+// name (in the engine's form): names match as the engine matches them,
+// without regard to the letter case of ASCII letters, so that a table the
+// other file names "PARTS" is merged into "Parts".
+bool HoldsTable(CQDB &db, const CString &name)
+{
+    CString sql;
+    sql.Format(" SELECT COUNT(*) FROM main.sqlite_master WHERE type='table' AND name=%s COLLATE NOCASE; ",
+               qdb_sqltext::SqlLiteral(name).GetString());
+    return db.ExecScalar(sql) > 0;
 }
 
 // Ends the transaction of a transfer. The engine may have rolled it back
@@ -234,19 +257,14 @@ bool CQDB::ExportDB(const CString &path)
         CQDBRecordSet rs = ExecQuery(" SELECT * FROM sqlite_master; ");
         for (; !rs.IsEOF(); rs.MoveNext()) {
             const CString type = rs.GetValueText("type");
-            const CString name = rs.GetValueText("name");
+            const CString name = StoredText(rs, "name");
             if (type.CompareNoCase("table") == 0 && !IsEngineTable(name)) {
                 CString copy;
                 copy.Format(" CREATE TABLE IF NOT EXISTS %s AS SELECT * FROM %s; ", target.Qualified(name).GetString(),
                             TableName(name).GetString());
                 copies.push_back(copy);
             } else if (type.CompareNoCase("view") == 0) {
-                // The definition as stored (UTF-8), not converted to the
-                // callers' code page, so that its texts reach the file unchanged.
-                int nBytes = 0;
-                const void *definition = rs.GetValueBlob("sql", nBytes);
-                views.push_back(
-                    ViewInAttachedFile(CString(static_cast<const char *>(definition), nBytes), kExportAlias));
+                views.push_back(ViewInAttachedFile(StoredText(rs, "sql"), kExportAlias));
             }
         }
     }
@@ -274,7 +292,7 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis)
             CString schema;
             schema.Format(" SELECT * FROM '%s'.'sqlite_master'; ", kMergeAlias);
             for (const CString &name : TableNames(*this, schema)) {
-                if (!IsExistTable(name))
+                if (!HoldsTable(*this, name))
                     continue;
                 CString copy;
                 copy.Format(" INSERT INTO %s SELECT * FROM %s EXCEPT SELECT * FROM %s; ", TableName(name).GetString(),
@@ -288,7 +306,7 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis)
             if (!target.OpenDB(path, false))
                 RaiseQDB(0);
             for (const CString &name : TableNames(*this, " SELECT * FROM 'sqlite_master'; ")) {
-                if (!target.IsExistTable(name))
+                if (!HoldsTable(target, name))
                     continue;
                 CString copy;
                 copy.Format(" INSERT INTO %s SELECT * FROM %s EXCEPT SELECT * FROM %s; ",

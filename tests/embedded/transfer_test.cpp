@@ -491,4 +491,77 @@ TEST_F(TransferTest, CompactShrinksTheFile)
     EXPECT_EQ("ok", compacted.Integrity());
 }
 
+// Makes a database file with the sqlite3 shell, as another program would.
+void MakeFileWithShell(const qdbtest::TempDir &dir, const std::string &path, const std::string &sql)
+{
+    const std::string script = dir.file("make.sql");
+    {
+        FILE *file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(nullptr, file);
+        std::fputs(sql.c_str(), file);
+        std::fclose(file);
+    }
+    ASSERT_EQ(0, std::system(("sqlite3 -batch -bail '" + path + "' < '" + script + "'").c_str())) << sql;
+}
+
+// Table names read from one file go back to the engine as the engine wrote
+// them (UTF-8), whatever the callers' code page; and a table both files hold,
+// under a name that differs only in letter case, is one table to the engine
+// and is merged. MergeDB is true only when every shared table was merged.
+struct SharedTableCase {
+    UINT codePage;
+    const char *nameHere;  // UTF-8
+    const char *nameThere; // UTF-8
+};
+
+void PrintTo(const SharedTableCase &c, std::ostream *out)
+{
+    *out << "code page " << c.codePage << ", \"" << c.nameHere << "\" and \"" << c.nameThere << "\"";
+}
+
+class TransferNames : public TransferTest, public ::testing::WithParamInterface<SharedTableCase> {};
+
+TEST_P(TransferNames, SharedTablesTransferUnderEveryCodePage)
+{
+    const SharedTableCase &c = GetParam();
+    const auto quoted = [](const char *name) { return "\"" + std::string(name) + "\""; };
+    MakeFileWithShell(m_dir, m_main,
+                      "CREATE TABLE " + quoted(c.nameHere) + "(id, v); INSERT INTO " + quoted(c.nameHere) +
+                          " VALUES (1, 'here'), (2, 'both');");
+    MakeFileWithShell(m_dir, m_other,
+                      "CREATE TABLE " + quoted(c.nameThere) + "(id, v); INSERT INTO " + quoted(c.nameThere) +
+                          " VALUES (2, 'both'), (3, 'there');");
+    qdbtest::CodePageScope codePage(c.codePage);
+    ASSERT_TRUE(m_db.OpenDB(m_main.c_str(), false));
+    const auto rows = [&](const std::string &path, const char *name) {
+        return RawDb(path).Query("SELECT id, v FROM " + quoted(name) + " ORDER BY id");
+    };
+
+    ASSERT_TRUE(m_db.MergeDB(m_other.c_str(), true));
+    EXPECT_EQ(rows(m_main, c.nameHere), (qdbtest::Rows{{"1", "here"}, {"2", "both"}, {"3", "there"}}));
+    ASSERT_EQ(0, m_db.ExecCommand(CString(("DELETE FROM " + quoted(c.nameHere) + " WHERE id = 3").c_str())));
+    ASSERT_TRUE(m_db.MergeDB(m_other.c_str(), false));
+    EXPECT_EQ(rows(m_other, c.nameThere), (qdbtest::Rows{{"1", "here"}, {"2", "both"}, {"3", "there"}}));
+
+    const std::string exported = m_dir.file("exported.db");
+    bool done = false;
+    EXPECT_EQ(qdbtest::Raised([&] { done = m_db.ExportDB(exported.c_str()); }), qdbtest::kNothingRaised);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(rows(exported, c.nameHere), (qdbtest::Rows{{"1", "here"}, {"2", "both"}}));
+
+    const std::string fresh = m_dir.file("fresh.db");
+    CQDB importer;
+    ASSERT_TRUE(importer.OpenDB(fresh.c_str(), true));
+    done = false;
+    EXPECT_EQ(qdbtest::Raised([&] { done = importer.ImportDB(m_other.c_str()); }), qdbtest::kNothingRaised);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(rows(fresh, c.nameThere), (qdbtest::Rows{{"1", "here"}, {"2", "both"}, {"3", "there"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, TransferNames,
+                         ::testing::Values(SharedTableCase{949, "부품 목록", "부품 목록"},
+                                           SharedTableCase{1252, "부품 목록", "부품 목록"},
+                                           SharedTableCase{65001, "부품 목록", "부품 목록"},
+                                           SharedTableCase{949, "Parts", "PARTS"}));
+
 } // namespace

@@ -120,7 +120,9 @@ public:
     // whose names begin with "sqlite_" (the engine's own) are passed over;
     // only rows and column names are copied, never keys, indexes or triggers.
     // Import and export raise the errors the engine raises, after rolling
-    // back and detaching; merge answers false instead. All three refuse
+    // back and detaching; merge answers false instead. Table names pass from
+    // one file to the other as the engine stores them, so names in any
+    // script travel under every code page. All three refuse
     // (false) while a transaction is open on the connection, and a path that
     // names the connection's own file.
     //
@@ -131,7 +133,9 @@ public:
     // holds open, this one's own file included.
     bool ExportDB(const CString &path);
     // For every table both sides hold, adds the rows the target lacks (all
-    // columns compared); bIntoThis true makes this database the target.
+    // columns compared); bIntoThis true makes this database the target. Two
+    // names are one table when the engine takes them for one (letter case of
+    // ASCII letters aside); true only when every such table was merged.
     bool MergeDB(const CString &path, bool bIntoThis);
     // Rebuilds the open file (VACUUM).
     bool CompactDB();
