@@ -20,7 +20,10 @@ struct sqlite3_stmt;
 // engine statements of this connection: they must be finished before it is
 // closed, and CloseDB is refused (code 5) while one lives. A CQDB with its
 // cursors and statements is used by one thread at a time; Interrupt is the
-// one call meant for another thread.
+// one call meant for another thread. For that call alone the object keeps a
+// lock of its own: the engine handle is guarded while the owning thread
+// opens, closes or hands over the connection (never while a statement runs),
+// so that an Interrupt never meets a handle being freed.
 //
 // States: Closed (no handle), Failed (the engine's open failed but left a
 // handle, which the next CloseDB releases), Open. Errors are raised as
@@ -63,7 +66,9 @@ public:
     // Column 0 of the first row as a 64-bit integer; raises -1 without a row.
     __int64 ExecScalar(const CString &sql);
     // Asks the engine to abort the statement running on this connection,
-    // which then fails with code 9. Safe from another thread.
+    // which then fails with code 9. Safe from another thread, also while the
+    // owning thread opens, closes or copies the connection (then it waits
+    // the instant that change takes, and does nothing without a handle).
     void Interrupt();
 
     bool IsOpen() const { return m_bOpen; }
