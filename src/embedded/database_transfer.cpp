@@ -9,7 +9,9 @@
 #include "qdb/embedded/exception.h"
 #include "qdb/host/files.h"
 #include "engine_path.h"
+#include "export_target.h"
 #include "embedded/raise.h"
+#include "host/replacement_file.h"
 #include "sqltext/literal.h"
 #include "sqltext/names.h"
 
@@ -202,6 +204,29 @@ CString ViewInAttachedFile(const CString &definition, const char *alias)
     return sql;
 }
 
+// The statements that write every table of db's main database, then its
+// views, into the file attached as target. Views come after every table, so
+// that each finds its tables in place.
+std::vector<CString> ExportCopies(CQDB &db, const AttachedFile &target)
+{
+    std::vector<CString> copies, views;
+    CQDBRecordSet rs = db.ExecQuery(" SELECT * FROM sqlite_master; ");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const CString type = rs.GetValueText("type");
+        const CString name = StoredText(rs, "name");
+        if (type.CompareNoCase("table") == 0 && !IsEngineTable(name)) {
+            CString copy;
+            copy.Format(" CREATE TABLE IF NOT EXISTS %s AS SELECT * FROM %s; ", target.Qualified(name).GetString(),
+                        TableName(name).GetString());
+            copies.push_back(copy);
+        } else if (type.CompareNoCase("view") == 0) {
+            views.push_back(ViewInAttachedFile(StoredText(rs, "sql"), kExportAlias));
+        }
+    }
+    copies.insert(copies.end(), views.begin(), views.end());
+    return copies;
+}
+
 } // namespace
 
 bool CQDB::ImportDB(const CString &path)
@@ -234,44 +259,29 @@ bool CQDB::ExportDB(const CString &path)
 {
     if (!m_bOpen || m_pDB == nullptr || path.IsEmpty())
         return false;
-    // Linux would delete a file that is open and leave its connection writing
-    // to a file without a name, so a file the library holds open (this
-    // connection's own included) is never replaced.
+    // A connection keeps writing to the file it opened, whatever now has its
+    // name, so a file the library holds open (this connection's own included)
+    // is never replaced.
     if (qdb_host::IsHeldOpen(path.GetString()) || CannotTransfer(m_pDB, path, nullptr))
         return false;
-    if (PathExists(path) && !DeleteFile(path))
+    // The export is written into a new file beside the target, which takes
+    // the target's place only once it is complete: a crash or a failure before
+    // that leaves the old file whole (and the new one, if a crash left it, is
+    // removed by the next export).
+    qdb_host::ReplacementFile file;
+    if (!file.Create(path, "export"))
         return false;
     {
-        CQDB target;
-        if (!target.CreateDB(path))
+        AttachedFile target(*this, kExportAlias);
+        if (target.Attach(file.Path()) != 0)
             return false;
-        target.CloseDB();
+        if (!RunCopies(*this, ExportCopies(*this, target)) || target.Detach() != 0)
+            return false;
     }
-    AttachedFile target(*this, kExportAlias);
-    if (target.Attach(path) != 0)
+    if (!file.Flush())
         return false;
-
-    // Views come after every table, so that each finds its tables in place.
-    std::vector<CString> copies, views;
-    {
-        CQDBRecordSet rs = ExecQuery(" SELECT * FROM sqlite_master; ");
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            const CString type = rs.GetValueText("type");
-            const CString name = StoredText(rs, "name");
-            if (type.CompareNoCase("table") == 0 && !IsEngineTable(name)) {
-                CString copy;
-                copy.Format(" CREATE TABLE IF NOT EXISTS %s AS SELECT * FROM %s; ", target.Qualified(name).GetString(),
-                            TableName(name).GetString());
-                copies.push_back(copy);
-            } else if (type.CompareNoCase("view") == 0) {
-                views.push_back(ViewInAttachedFile(StoredText(rs, "sql"), kExportAlias));
-            }
-        }
-    }
-    copies.insert(copies.end(), views.begin(), views.end());
-    if (!RunCopies(*this, copies))
-        return false;
-    return target.Detach() == 0;
+    qdb_embedded::ExportTargetHold hold;
+    return hold.Take(path) && file.Replace();
 }
 
 bool CQDB::MergeDB(const CString &path, bool bIntoThis)

@@ -134,8 +134,18 @@ public:
     // Replaces or creates, in this database, every table of the file path.
     bool ImportDB(const CString &path);
     // Writes this database's tables, then its views, into the file path,
-    // created anew. Refuses (false) a file that a connection of the library
-    // holds open, this one's own file included.
+    // created anew: into a new file beside it ("<name>.qdb-export-<process
+    // id>-<serial>", which the statements name), put in the old file's place
+    // with the old file's permission bits only when complete. A failure or a
+    // crash at any point leaves the old file whole; a new file a crash left is
+    // removed by the next export of that path. The folder needs room for both
+    // files. Refuses (false): a file that a connection of the library holds
+    // open, this one's own file included; a file that a connection of another
+    // process is in a transaction on or reading (or, in WAL mode, has open;
+    // an idle connection to a file in rollback mode cannot be seen, and goes
+    // on with the old file); a file the engine cannot write (no permission).
+    // Before the old file goes, the engine rolls back into it what a crashed
+    // writer's journal holds, and its "-journal", "-wal" and "-shm" go with it.
     bool ExportDB(const CString &path);
     // For every table both sides hold, adds the rows the target lacks (all
     // columns compared); bIntoThis true makes this database the target. Two
