@@ -6,15 +6,16 @@ namespace qdb_binding {
 
 // Visits every registered item in the registry's own order (bucket by bucket,
 // newest first within a bucket), the order that decides column order and bind
-// order. The item is a copy; the locals are reused, so short names cost no
-// allocation per item.
-template <class Visit> void ForEachItem(const QDBITEM_MAP &items, Visit visit)
+// order. The items are visited where they are, not copied; the next one is
+// found before the visit, so a visit may remove the item it is given (as a
+// walk with GetNextAssoc allows). Items is a QDBITEM_MAP, const or not: a
+// visit of a non-const map may change the item's fields.
+template <class Items, class Visit> void ForEachItem(Items &items, Visit visit)
 {
-    CString key;
-    QDBITEM item;
-    for (POSITION pos = items.GetStartPosition(); pos != nullptr;) {
-        items.GetNextAssoc(pos, key, item);
-        visit(item);
+    for (auto *pair = items.PGetFirstAssoc(); pair != nullptr;) {
+        auto *next = items.PGetNextAssoc(pair);
+        visit(pair->value);
+        pair = next;
     }
 }
 

@@ -28,16 +28,15 @@ void ResetVariable(const QDBITEM &item)
     }
 }
 
-// The first item, in the walk's order, whose name equals name without regard to case.
-bool FindItemNoCase(const QDBITEM_MAP &items, const CString &name, QDBITEM &found)
+// The first item, in the walk's order, whose name equals name without regard
+// to case; nullptr when none does.
+const QDBITEM *FindItemNoCase(const QDBITEM_MAP &items, const CString &name)
 {
-    CString key;
-    for (POSITION pos = items.GetStartPosition(); pos != nullptr;) {
-        items.GetNextAssoc(pos, key, found);
-        if (qdb_host::EqualNoCase(found.strName, name))
-            return true;
+    for (auto *pair = items.PGetFirstAssoc(); pair != nullptr; pair = items.PGetNextAssoc(pair)) {
+        if (qdb_host::EqualNoCase(pair->value.strName, name))
+            return &pair->value;
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
@@ -79,14 +78,14 @@ void CQDBTable::ClearAllDataItems()
 
 QDBITEM_TYPE CQDBTable::GetItemType(CString strName)
 {
-    QDBITEM item;
-    return IsDBLoaded() && FindItemNoCase(m_mapItem, strName, item) ? item.eType : QDBITEM_NONE;
+    const QDBITEM *item = IsDBLoaded() ? FindItemNoCase(m_mapItem, strName) : nullptr;
+    return item != nullptr ? item->eType : QDBITEM_NONE;
 }
 
 int CQDBTable::GetItemIndex(CString strName)
 {
-    QDBITEM item;
-    return IsDBLoaded() && FindItemNoCase(m_mapItem, strName, item) ? item.nItemIndex : -1;
+    const QDBITEM *item = IsDBLoaded() ? FindItemNoCase(m_mapItem, strName) : nullptr;
+    return item != nullptr ? item->nItemIndex : -1;
 }
 
 void CQDBTable::GetItemMap(QDBITEM_MAP &map)

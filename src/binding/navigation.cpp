@@ -1,5 +1,8 @@
 // Querying into the row-id snapshot and moving the cursor, which loads one
 // record at a time into the bound variables.
+#include <algorithm>
+#include <climits>
+
 #include "columns.h"
 #include "names.h"
 #include "record_loading.h"
@@ -22,10 +25,27 @@ bool CQDBTable::Query()
 
     m_nCurRecordPos = 1;
     m_arrRowID.RemoveAll();
-    CQDBRecordSet rs = m_db.ExecQuery(GetQuery(true, true, true));
-    for (; !rs.IsEOF(); rs.MoveNext())
-        m_arrRowID.Add(rs.GetValueInt64(0));
-    rs.Finalize();
+    // The count is known: the list is made that long at once rather than
+    // doubled as it fills, and cut to the ids read (also when a step fails).
+    const int expected = static_cast<int>(std::min<__int64>(m_nQueryRecordCount, INT_MAX));
+    m_arrRowID.SetSize(expected);
+    int read = 0;
+    try {
+        CQDBRecordSet rs = m_db.ExecQuery(GetQuery(true, true, true));
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const __int64 rowid = rs.GetValueInt64(0);
+            if (read < expected)
+                m_arrRowID[read] = rowid;
+            else
+                m_arrRowID.Add(rowid);
+            ++read;
+        }
+        rs.Finalize();
+    } catch (...) {
+        m_arrRowID.SetSize(read);
+        throw;
+    }
+    m_arrRowID.SetSize(read);
 
     MoveFirst();
     if (m_pfnNotify)

@@ -1,5 +1,7 @@
 // Writing the bound variables back: adding and editing records through
 // prepared statements, setting one column, deleting and finding records.
+#include <cstring>
+
 #include "failure.h"
 #include "item_walk.h"
 #include "object_payload.h"
@@ -79,20 +81,44 @@ template <class Statement> void BindItems(Statement &statement, const QDBITEM_MA
     });
 }
 
-// The INSERT of an add: the columns are named, so a stored table holding
-// them in another order still receives every value in its own column.
-CString InsertSql(const CString &table, const QDBITEM_MAP &items)
+// The items' names in the walk's order, separated by commas: the column list
+// of an add.
+CString ColumnList(const QDBITEM_MAP &items)
 {
     CString columns;
-    CString placeholders;
     ForEachItem(items, [&](const QDBITEM &item) {
-        if (!columns.IsEmpty()) {
+        if (!columns.IsEmpty())
             columns += ',';
-            placeholders += ',';
-        }
         columns += item.strName;
-        placeholders += '?';
     });
+    return columns;
+}
+
+// Whether columns is ColumnList(items), told without writing that list.
+bool IsColumnListOf(const QDBITEM_MAP &items, const CString &columns)
+{
+    const char *at = columns.GetString();
+    const char *const end = at + columns.GetLength();
+    for (auto *pair = items.PGetFirstAssoc(); pair != nullptr; pair = items.PGetNextAssoc(pair)) {
+        if (pair != items.PGetFirstAssoc() && (at == end || *at++ != ','))
+            return false;
+        const CString &name = pair->value.strName;
+        const auto length = static_cast<size_t>(name.GetLength());
+        if (static_cast<size_t>(end - at) < length || std::memcmp(at, name.GetString(), length) != 0)
+            return false;
+        at += length;
+    }
+    return at == end;
+}
+
+// The INSERT of an add of count items: the columns are named, so a stored
+// table holding them in another order still receives every value in its own
+// column.
+CString InsertSql(const CString &table, const CString &columns, int count)
+{
+    CString placeholders;
+    for (int i = 0; i < count; ++i)
+        placeholders += i == 0 ? "?" : ",?";
     CString sql;
     sql.Format(" INSERT INTO [%s](%s) VALUES(%s) ", static_cast<const char *>(table),
                static_cast<const char *>(columns), static_cast<const char *>(placeholders));
@@ -156,8 +182,17 @@ bool CQDBTable::Update(__int64 nRowID)
     return qdb_binding::ReportingFailures([&] {
         if (m_nEditMode == 1) {
             // The connection keeps the insert compiled from one add to the next
-            // while the table and the items stay the same.
-            qdb_embedded::CachedInsert insert(m_db, InsertSql(m_strTableName, m_mapItem));
+            // while the table and the items stay the same; its text is written
+            // again only when they changed (a derived class may change the
+            // items or the table's name directly).
+            if (m_strInsertSql.IsEmpty() || m_nInsertItems != itemCount || m_strInsertTable != m_strTableName ||
+                !IsColumnListOf(m_mapItem, m_strInsertColumns)) {
+                m_strInsertColumns = ColumnList(m_mapItem);
+                m_strInsertTable = m_strTableName;
+                m_nInsertItems = itemCount;
+                m_strInsertSql = InsertSql(m_strTableName, m_strInsertColumns, itemCount);
+            }
+            qdb_embedded::CachedInsert insert(m_db, m_strInsertSql);
             BindItems(insert, m_mapItem);
             insert.Execute();
         } else if (m_nEditMode == 2) {

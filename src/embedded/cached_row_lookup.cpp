@@ -123,6 +123,11 @@ CString CachedRowLookup::GetValueText(int nIndex) const
     return RowReader(m_use.Statement(), m_nFieldCount).Text(nIndex);
 }
 
+void CachedRowLookup::GetValueTextInto(int nIndex, CString &variable) const
+{
+    RowReader(m_use.Statement(), m_nFieldCount).TextInto(nIndex, variable);
+}
+
 const void *CachedRowLookup::GetValueBlob(int nIndex, int &nSize) const
 {
     return RowReader(m_use.Statement(), m_nFieldCount).Blob(nIndex, nSize);

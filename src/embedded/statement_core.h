@@ -33,6 +33,12 @@ public:
     {
         return MbcsColumnText(reinterpret_cast<const char *>(sqlite3_column_text(m_pStmt, Checked(nIndex))));
     }
+    // The same into out (MbcsColumnTextInto); out is left as it is when the
+    // index is refused.
+    void TextInto(int nIndex, CString &out) const
+    {
+        MbcsColumnTextInto(reinterpret_cast<const char *>(sqlite3_column_text(m_pStmt, Checked(nIndex))), out);
+    }
     // The engine's bytes, valid until the statement moves; their count in nSize.
     const void *Blob(int nIndex, int &nSize) const
     {

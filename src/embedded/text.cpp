@@ -71,6 +71,15 @@ CString MbcsColumnText(const char *utf8)
     return CString(std::move(converted));
 }
 
+void MbcsColumnTextInto(const char *utf8, CString &out)
+{
+    const size_t length = utf8 != nullptr ? std::strlen(utf8) : 0;
+    if (length != 0 && ConsoleOwnPage() == 0 && qdb_host::Utf8PassesToAnsi(utf8, length))
+        out.SetString(utf8, static_cast<int>(length));
+    else
+        out = MbcsColumnText(utf8);
+}
+
 int BindAnsiText(sqlite3_stmt *stmt, int index, const char *bytes, std::string &buffer)
 {
     if (bytes == nullptr || *bytes == '\0')

@@ -20,6 +20,9 @@ bool Utf8ToMbcs(const char *data, size_t length, std::string &out);
 // for NULL), up to its first zero byte, in the callers' code page: the text
 // the cursors' getters return. Empty for NULL and when no converter exists.
 CString MbcsColumnText(const char *utf8);
+// The same text written into out, in out's own room where the text passes
+// unchanged (the record binding reads into the caller's variables so).
+void MbcsColumnTextInto(const char *utf8, CString &out);
 
 // Binds a caller's zero-terminated text (ANSI code page; nullptr reads as the
 // empty text, as CString reads it) to a parameter as UTF-8: the empty text as

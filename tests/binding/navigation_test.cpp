@@ -178,6 +178,74 @@ TEST_F(NavigationTest, NullColumnsLoadAsResetValues)
     EXPECT_EQ(0u, blob.GetSize()) << "every load starts from the reset values";
 }
 
+// An object item that notes, when it is loaded, what the other variables of
+// the record hold at that moment.
+struct Witness : CObject {
+    const __int64 *n = nullptr;
+    const CString *name = nullptr;
+    const __int64 *shared = nullptr;
+    std::string seen;
+
+    void Serialize(CArchive &ar) override
+    {
+        if (ar.IsStoring())
+            return;
+        BYTE marker;
+        ar >> marker;
+        seen = std::to_string(*n) + " " + std::string(*name) + " " + std::to_string(*shared);
+    }
+};
+
+// Every load starts as if every variable were reset before the first is
+// read: an object loaded part-way sees the variables of the items after it
+// at their reset values, of two items sharing one variable the later one's
+// value stays, and a load that fails at an item leaves the items walked
+// before it loaded and all others reset.
+TEST_F(NavigationTest, EveryLoadStartsAsIfAllVariablesWereResetFirst)
+{
+    __int64 shared = -1;
+    Witness witness;
+    witness.n = &n;
+    witness.name = &name;
+    witness.shared = &shared;
+    table.RegisterDataItem("X1", QDBITEM_INT64, &shared);
+    table.RegisterDataItem("X2", QDBITEM_INT64, &shared);
+    table.RegisterDataItem("SEEN", QDBITEM_OBJECT, &witness);
+    ASSERT_EQ(SQLITE_OK, raw->Exec("ALTER TABLE T ADD COLUMN X1; ALTER TABLE T ADD COLUMN X2; ALTER TABLE T ADD "
+                                   "COLUMN SEEN; UPDATE T SET X1 = N * 100, X2 = N * 1000, SEEN = x'01';"));
+    name = "stale";
+    n = 99;
+    ASSERT_TRUE(table.Query());
+    ASSERT_EQ("N,SEEN,X1,X2,NAME", table.WalkOrder());
+    EXPECT_EQ("1  0", witness.seen) << "N read; X1, X2 and NAME still reset";
+    EXPECT_EQ(1000, shared) << "X2, the later item";
+    EXPECT_EQ("one", std::string(name));
+
+    double missing = 5;
+    table.RegisterDataItem("MISS", QDBITEM_DOUBLE, &missing); // no column matched: its read fails
+    ASSERT_EQ("N,SEEN,X1,MISS,X2,NAME", table.WalkOrder());
+    qdbtest::MessageBoxRecorder boxes;
+    ASSERT_TRUE(table.MoveNext());
+    EXPECT_EQ((std::vector<std::string>{"Out of range. (Field Index)"}), Texts(boxes));
+    EXPECT_EQ(2, n);
+    EXPECT_EQ(200, shared) << "X1 read; X2's reset came before";
+    EXPECT_EQ("", std::string(name)) << "reset, and not read";
+    EXPECT_EQ(0.0, missing);
+
+    // The same without an object before the failing item.
+    table.m_mapItem.RemoveKey("SEEN");
+    ASSERT_EQ("N,X1,MISS,X2,NAME", table.WalkOrder());
+    name = "stale";
+    missing = 5;
+    boxes.clear();
+    ASSERT_TRUE(table.MoveNext());
+    EXPECT_EQ((std::vector<std::string>{"Out of range. (Field Index)"}), Texts(boxes));
+    EXPECT_EQ(3, n);
+    EXPECT_EQ(300, shared);
+    EXPECT_EQ("", std::string(name));
+    EXPECT_EQ(0.0, missing);
+}
+
 TEST_F(NavigationTest, AnItemWithoutAColumnIndexIsReported)
 {
     ASSERT_TRUE(table.Query());

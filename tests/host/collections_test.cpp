@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -143,6 +145,64 @@ TEST(Map, RemovingTheEntryJustWalkedContinuesTheWalk)
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"AB", "X", "Y", "R", "A"}));
     EXPECT_TRUE(map->IsEmpty());
+}
+
+// The framework's walk order, worked out from its rule: buckets in order,
+// the newest key first within a bucket. Placing the entries again in other
+// buckets takes them in the old walk's order, each to the head of its new
+// bucket: keys is the insertion order, or the old walk's.
+std::vector<std::string> RuleOrder(const std::vector<std::string> &keys, UINT buckets)
+{
+    std::vector<std::vector<std::string>> byBucket(buckets);
+    for (const std::string &key : keys) {
+        auto &bucket = byBucket[HashText(key.c_str()) % buckets];
+        bucket.insert(bucket.begin(), key);
+    }
+    std::vector<std::string> order;
+    for (const auto &bucket : byBucket)
+        order.insert(order.end(), bucket.begin(), bucket.end());
+    return order;
+}
+
+// Both walks, by position and by pointer, follow the rule for every number of
+// buckets (a small table steps over its empty buckets by other means than a
+// large one), after keys are removed and after the buckets change; a value
+// changed through the pointer walk is the map's value.
+TEST(Map, BothWalksFollowTheRuleAtEveryTableSize)
+{
+    for (UINT buckets : {1u, 7u, 17u, 63u, 64u, 65u, 200u}) {
+        CMap<CString, const char *, int, int> map;
+        map.InitHashTable(buckets);
+        std::vector<std::string> keys;
+        for (int i = 0; i < 150; ++i) {
+            keys.push_back("key" + std::to_string(i * 7));
+            map[keys.back().c_str()] = i;
+        }
+        for (int i = 0; i < 150; i += 3) {
+            EXPECT_TRUE(map.RemoveKey(keys[static_cast<size_t>(i)].c_str()));
+            keys[static_cast<size_t>(i)].clear();
+        }
+        keys.erase(std::remove(keys.begin(), keys.end(), std::string()), keys.end());
+        std::vector<std::string> expected = RuleOrder(keys, buckets);
+        for (UINT resized : {0u, 5u, 100u, 17u}) {
+            if (resized != 0) {
+                map.InitHashTable(resized);
+                expected = RuleOrder(expected, resized);
+            }
+            std::vector<std::string> byPointer;
+            for (auto *pair = map.PGetFirstAssoc(); pair != nullptr; pair = map.PGetNextAssoc(pair)) {
+                byPointer.push_back(pair->key.GetString());
+                pair->value = -1;
+            }
+            EXPECT_EQ(WalkTextKeys(map), expected) << buckets << " then " << resized;
+            EXPECT_EQ(byPointer, expected) << buckets << " then " << resized;
+            int value = 0;
+            EXPECT_TRUE(map.Lookup(keys.front().c_str(), value));
+            EXPECT_EQ(value, -1);
+        }
+    }
+    const CMap<CString, const char *, int, int> empty;
+    EXPECT_EQ(empty.PGetFirstAssoc(), nullptr);
 }
 
 TEST(Array, GrowsInsertsAndRemoves)

@@ -458,4 +458,11 @@ private:
     // The columns of the look-up that the items were last matched with (its
     // ColumnsStamp); 0 before the first look-up.
     unsigned long long m_nRowLookupColumns = 0;
+    // The INSERT of an add, kept with what it was made from (the table, and
+    // the items' names in the walk's order and their number), so that a run
+    // of adds writes its text once.
+    CString m_strInsertTable;
+    CString m_strInsertColumns;
+    int m_nInsertItems = 0;
+    CString m_strInsertSql;
 };

@@ -217,6 +217,19 @@ template <> inline UINT HashKey<CString>(CString key) { return HashText(key); }
 /// unless InitHashTable chooses otherwise.
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE> class CMap : public CObject {
 public:
+    /// An entry as the walk by pointer (PGetFirstAssoc, PGetNextAssoc) hands it
+    /// out: its key, and its value, which may be changed in place.
+    struct CPair {
+        /// The entry's key.
+        const KEY key;
+        /// The entry's value.
+        VALUE value;
+
+    protected:
+        /// An entry for keyValue with a default-constructed value.
+        explicit CPair(ARG_KEY keyValue) : key(keyValue), value() {}
+    };
+
     /// An empty map; nBlockSize is accepted for the framework's signature.
     explicit CMap(int nBlockSize = 10) { (void)nBlockSize; }
     /// Not copyable.
@@ -243,8 +256,9 @@ public:
             return node->value;
         if (m_buckets.empty())
             m_buckets.assign(m_nHashTableSize, nullptr);
-        Node *node = new Node{m_buckets[bucket], bucket, KEY(key), VALUE()};
+        Node *node = new Node(m_buckets[bucket], bucket, key);
         m_buckets[bucket] = node;
+        MarkOccupied(bucket, true);
         ++m_nCount;
         return node->value;
     }
@@ -259,6 +273,7 @@ public:
             if ((*link)->key == key) {
                 Node *node = *link;
                 *link = node->next;
+                MarkOccupied(node->bucket, m_buckets[node->bucket] != nullptr);
                 delete node;
                 --m_nCount;
                 return TRUE;
@@ -277,6 +292,7 @@ public:
             }
         }
         m_buckets.clear();
+        m_nOccupied = 0;
         m_nCount = 0;
     }
     /// Sets the number of buckets (0 is ignored); the entries present are
@@ -288,6 +304,7 @@ public:
         std::vector<Node *> old;
         old.swap(m_buckets);
         m_nHashTableSize = nHashSize;
+        m_nOccupied = 0;
         if (bAllocNow || !old.empty())
             m_buckets.assign(m_nHashTableSize, nullptr);
         for (Node *head : old) {
@@ -296,6 +313,7 @@ public:
                 head->bucket = HashKey<ARG_KEY>(head->key) % m_nHashTableSize;
                 head->next = m_buckets[head->bucket];
                 m_buckets[head->bucket] = head;
+                MarkOccupied(head->bucket, true);
                 head = next;
             }
         }
@@ -313,9 +331,19 @@ public:
             rNextPosition == BeforeStart() ? FirstFrom(0) : reinterpret_cast<const Node *>(rNextPosition);
         rKey = node->key;
         rValue = node->value;
-        const Node *next = node->next != nullptr ? node->next : FirstFrom(node->bucket + 1);
-        rNextPosition = reinterpret_cast<POSITION>(const_cast<Node *>(next));
+        rNextPosition = reinterpret_cast<POSITION>(NextOf(node));
     }
+    /// The first entry of a walk by pointer, which goes in the same order as
+    /// GetNextAssoc without copying the entries: for (p = PGetFirstAssoc(); p
+    /// != nullptr; p = PGetNextAssoc(p)). nullptr for an empty map.
+    const CPair *PGetFirstAssoc() const { return FirstFrom(0); }
+    /// The first entry, whose value may be changed in place.
+    CPair *PGetFirstAssoc() { return FirstFrom(0); }
+    /// The entry after pAssoc in the walk, nullptr after the last; pAssoc's
+    /// entry must still be in the map.
+    const CPair *PGetNextAssoc(const CPair *pAssoc) const { return NextOf(static_cast<const Node *>(pAssoc)); }
+    /// The entry after pAssoc, whose value may be changed in place.
+    CPair *PGetNextAssoc(const CPair *pAssoc) { return NextOf(static_cast<const Node *>(pAssoc)); }
     /// The number of entries.
     int GetCount() const { return m_nCount; }
     /// The number of entries.
@@ -326,11 +354,10 @@ public:
     UINT GetHashTableSize() const { return m_nHashTableSize; }
 
 private:
-    struct Node {
+    struct Node : CPair {
+        Node(Node *pNext, UINT nBucket, ARG_KEY keyValue) : CPair(keyValue), next(pNext), bucket(nBucket) {}
         Node *next;
         UINT bucket;
-        KEY key;
-        VALUE value;
     };
 
     static POSITION BeforeStart() { return reinterpret_cast<POSITION>(static_cast<uintptr_t>(-1)); }
@@ -344,15 +371,32 @@ private:
                 return node;
         return nullptr;
     }
-    const Node *FirstFrom(UINT bucket) const
+    // The walk goes from bucket to bucket: which of the first 64 hold an entry
+    // is kept as bits, so that a walk of a small map (17 buckets by default)
+    // steps over the empty ones at once.
+    static constexpr UINT kMarkedBuckets = 64;
+    void MarkOccupied(UINT bucket, bool occupied)
     {
+        if (bucket >= kMarkedBuckets)
+            return;
+        const uint64_t bit = uint64_t{1} << bucket;
+        m_nOccupied = occupied ? m_nOccupied | bit : m_nOccupied & ~bit;
+    }
+    Node *FirstFrom(UINT bucket) const
+    {
+        if (m_nHashTableSize <= kMarkedBuckets) { // then every bucket is marked (none allocated: none marked)
+            const uint64_t rest = bucket < kMarkedBuckets ? m_nOccupied >> bucket : 0;
+            return rest != 0 ? m_buckets.data()[bucket + static_cast<UINT>(__builtin_ctzll(rest))] : nullptr;
+        }
         for (; bucket < m_buckets.size(); ++bucket)
             if (m_buckets[bucket] != nullptr)
                 return m_buckets[bucket];
         return nullptr;
     }
+    Node *NextOf(const Node *node) const { return node->next != nullptr ? node->next : FirstFrom(node->bucket + 1); }
 
     std::vector<Node *> m_buckets; // allocated on first insertion
+    uint64_t m_nOccupied = 0;      // bit b: bucket b (below kMarkedBuckets) holds an entry
     UINT m_nHashTableSize = 17;
     int m_nCount = 0;
 };

@@ -61,6 +61,10 @@ public:
         return *this;
     }
     /// @}
+    /// The first nLength bytes of pszSrc become the text (nothing for NULL or
+    /// a length of 0 or less), in the string's own room where it is large
+    /// enough; pszSrc may point into this string.
+    void SetString(const char *pszSrc, int nLength);
 
     /// Byte-wise comparison, as strcmp: below 0, 0 or above 0.
     int Compare(const char *psz) const;

@@ -123,6 +123,23 @@ CString::CString(char ch, int nRepeat)
         m_str.assign(static_cast<size_t>(nRepeat), ch);
 }
 
+void CString::SetString(const char *pszSrc, int nLength)
+{
+    if (pszSrc == nullptr || nLength <= 0) {
+        m_str.clear();
+        return;
+    }
+    const auto length = static_cast<size_t>(nLength);
+    if (length > m_str.size()) {
+        m_str.assign(pszSrc, length);
+        return;
+    }
+    // No longer than the text held, as a record's next value mostly is: into
+    // the same room at once (memmove, since pszSrc may point into it).
+    std::memmove(&m_str[0], pszSrc, length);
+    m_str.resize(length);
+}
+
 CString &CString::operator=(const char *psz)
 {
     if (psz)

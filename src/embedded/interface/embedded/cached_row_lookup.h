@@ -77,6 +77,9 @@ public:
     __int64 GetValueInt64(int nIndex) const;
     double GetValueDouble(int nIndex) const;
     CString GetValueText(int nIndex) const;
+    // The same text into variable, in its own room where it can be: a walk
+    // reads into the same variables record after record.
+    void GetValueTextInto(int nIndex, CString &variable) const;
     const void *GetValueBlob(int nIndex, int &nSize) const;
 
     // The result's columns, with or without a row: their number, and the
