@@ -4,7 +4,7 @@
 
 #include "embedded/raise.h"
 #include "engine.h"
-#include "host/compare.h"
+#include "column_names.h"
 #include "statement_core.h"
 
 using qdb_embedded::RaiseQDB;
@@ -30,12 +30,17 @@ CQDBRecordSet &CQDBRecordSet::operator=(const CQDBRecordSet &src)
 {
     if (this != &src) {
         sqlite3_finalize(m_pStmt);
+        delete m_pColumnNames;
         CopyObject(src);
     }
     return *this;
 }
 
-CQDBRecordSet::~CQDBRecordSet() { sqlite3_finalize(m_pStmt); }
+CQDBRecordSet::~CQDBRecordSet()
+{
+    sqlite3_finalize(m_pStmt);
+    delete m_pColumnNames;
+}
 
 void CQDBRecordSet::Finalize()
 {
@@ -51,6 +56,8 @@ void CQDBRecordSet::MoveNext()
     CheckStmt();
     int rc = sqlite3_step(m_pStmt);
     m_bEOF = rc != SQLITE_ROW;
+    if (m_pColumnNames != nullptr)
+        m_pColumnNames->NoteStep(sqlite3_stmt_status(m_pStmt, SQLITE_STMTSTATUS_REPREPARE, 0));
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
         m_nFieldCount = sqlite3_column_count(m_pStmt);
         return;
@@ -94,13 +101,9 @@ int CQDBRecordSet::GetFieldIndex(const CString &name) const
     CheckStmt();
     if (name.IsEmpty())
         return -1;
-    const int count = m_nFieldCount;
-    for (int i = 0; i < count; ++i) {
-        const char *column = sqlite3_column_name(m_pStmt, i);
-        if (column && qdb_host::EqualNoCase(name.GetString(), column))
-            return i;
-    }
-    return -1;
+    if (m_pColumnNames == nullptr)
+        m_pColumnNames = new ColumnNames;
+    return m_pColumnNames->IndexOf(m_pStmt, m_nFieldCount, name);
 }
 
 int CQDBRecordSet::GetFieldType(int nIndex) const
@@ -162,5 +165,7 @@ void CQDBRecordSet::CopyObject(const CQDBRecordSet &src)
     m_bFetched = src.m_bFetched;
     m_bEOF = src.m_bEOF;
     m_nFieldCount = src.m_nFieldCount;
+    m_pColumnNames = src.m_pColumnNames; // they belong with the statement
     src.m_pStmt = nullptr;
+    src.m_pColumnNames = nullptr;
 }

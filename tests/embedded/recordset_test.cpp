@@ -179,6 +179,51 @@ TEST_F(RecordSet, FieldIndexComparesDoubleByteCharactersExactly)
     EXPECT_EQ(rs.GetFieldIndex("a\x8C\x43"), 1) << "a trail byte is not a letter";
 }
 
+// The names a cursor keeps for its reads by name give the answers a walk of
+// the columns gives: the first column whose name equals the one asked, in
+// any order of asking and with names that differ from the columns' in letter
+// case, row after row, on a cursor that was handed over, after the code page
+// changed (which decides how double-byte names compare), and after the
+// statement was compiled again with other columns.
+TEST_F(RecordSet, ReadsByNameFindTheFirstEqualColumnWhateverChanges)
+{
+    {
+        CQDBRecordSet rs =
+            m_db.ExecQuery("SELECT id AS x, big AS Y, r AS X, s AS y, 7 AS \"a\x8C\x63\" FROM t ORDER BY id");
+        const struct {
+            const char *name;
+            int index;
+        } asked[] = {{"x", 0}, {"Y", 1},  {"X", 0},   {"y", 1},         {"Y", 1}, {"x", 0},
+                     {"", -1}, {"z", -1}, {"xx", -1}, {"A\x8C\x63", 4}, {"x", 0}, {"Y", 1}};
+        for (int row = 0; row < 2; ++row, rs.MoveNext())
+            for (const auto &a : asked)
+                EXPECT_EQ(rs.GetFieldIndex(a.name), a.index) << a.name << " in row " << row;
+        CQDBRecordSet moved(rs);
+        EXPECT_EQ(moved.GetFieldIndex("y"), 1);
+        EXPECT_EQ(moved.GetValueInt(CString("X")), moved.GetValueInt(0));
+        {
+            // Under 949 the name's C3 61 is one double-byte character, not a letter 'a' after C3.
+            CQDBRecordSet names = m_db.ExecQuery("SELECT 1 AS \"\xC3\x61\", 2 AS \"\xC3\x41\"");
+            EXPECT_EQ(names.GetFieldIndex("\xC3\x41"), 0) << "code page 65001: the letters fold";
+            qdbtest::CodePageScope codePage(949);
+            EXPECT_EQ(names.GetFieldIndex("\xC3\x41"), 1) << "949: the double-byte characters differ";
+        }
+    } // the cursors end: another connection may write
+    // A cursor stepped past its end runs its query again, compiled anew when
+    // another connection changed the view it reads: as many columns, other names.
+    ASSERT_EQ(RawDb(m_path).Exec("CREATE VIEW v AS SELECT id AS old FROM t"), SQLITE_OK);
+    CQDBRecordSet view = m_db.ExecQuery("SELECT * FROM v");
+    EXPECT_EQ(view.GetFieldIndex("old"), 0);
+    while (!view.IsEOF())
+        view.MoveNext();
+    ASSERT_EQ(RawDb(m_path).Exec("DROP VIEW v; CREATE VIEW v AS SELECT id AS new FROM t"), SQLITE_OK);
+    view.MoveNext();
+    ASSERT_FALSE(view.IsEOF());
+    EXPECT_EQ(view.GetFieldName(0), "new");
+    EXPECT_EQ(view.GetFieldIndex("new"), 0);
+    EXPECT_EQ(view.GetFieldIndex("old"), -1);
+}
+
 // Every read of the cursor, by index and by name where both exist.
 struct Read {
     const char *name;

@@ -102,6 +102,8 @@ public:
     /// @}
 
 private:
+    struct ColumnNames;
+
     void CheckStmt() const;
     void CopyObject(const CQDBRecordSet &src);
 
@@ -113,4 +115,8 @@ private:
     // change it, by compiling the statement again): every read checks its
     // index against it.
     int m_nFieldCount = 0;
+    // The columns' names for the reads by name, made on the first of them
+    // (nullptr until then, so a cursor read by index costs nothing) and
+    // handed over with the statement. Mutable: the reads are const.
+    mutable ColumnNames *m_pColumnNames = nullptr;
 };

@@ -93,8 +93,6 @@ const CodePage *FindAnsiPage()
     return page;
 }
 
-unsigned AnsiCodePageGeneration() { return g_ansiCodePageGeneration.load(std::memory_order_acquire); }
-
 void NoteAnsiCodePageSet() { g_ansiCodePageGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
 const CodePage *FindCodePage(UINT codePage)

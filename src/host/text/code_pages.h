@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/text_convert.h"
 #include "qdb/host/types.h"
 
 // The code pages the platform layer converts, and how (internal).
@@ -39,12 +40,12 @@ void NoteAnsiCodePageSet();
 
 bool IsLeadByte(UINT codePage, BYTE byte);
 
-// Behind AnsiPage: the number of the ANSI code page's setting (counted from
-// 1 by NoteAnsiCodePageSet), and the page found for a setting: the setting's
-// number (high half) and the page's place in the table plus one (low half; 0
-// for a page that is not supported). One word, so that a reader never pairs
-// one setting's number with another setting's page.
-extern std::atomic<unsigned> g_ansiCodePageGeneration;
+// Behind AnsiPage: the page found for a setting of the ANSI code page (the
+// settings are counted from 1 by NoteAnsiCodePageSet, host/text_convert.h's
+// g_ansiCodePageGeneration): the setting's number (high half) and the page's
+// place in the table plus one (low half; 0 for a page that is not
+// supported). One word, so that a reader never pairs one setting's number
+// with another setting's page.
 extern std::atomic<uint64_t> g_ansiPage;
 // Finds the page for the current setting and records it in g_ansiPage.
 const CodePage *FindAnsiPage();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -37,7 +38,8 @@ std::string Utf8ToAnsi(const char *text);
 
 // A number that changes whenever AfxSetAnsiCodePage is called (never 0):
 // what a caller keeps that depends on the ANSI code page stays good for as
-// long as this number is the same.
-unsigned AnsiCodePageGeneration();
+// long as this number is the same. Inline: reads by name ask at every look-up.
+extern std::atomic<unsigned> g_ansiCodePageGeneration;
+inline unsigned AnsiCodePageGeneration() { return g_ansiCodePageGeneration.load(std::memory_order_acquire); }
 
 } // namespace qdb_host
