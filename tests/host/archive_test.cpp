@@ -222,6 +222,64 @@ TEST(Archive, WrongDirectionRaises)
     EXPECT_EQ(file.GetLength(), 0u);
 }
 
+// A memory file that counts the writes it is given.
+class CountingFile : public CMemFile {
+public:
+    void Write(const void *lpBuf, UINT nCount) override
+    {
+        ++writes;
+        CMemFile::Write(lpBuf, nCount);
+    }
+    int writes = 0;
+};
+
+// An archive writes where its file stands: a class derived from CMemFile gets
+// every write through its own Write, a plain memory file positioned inside its
+// content is written over there, and the file grows by whole bytes, zeros
+// where a seek left a gap.
+TEST(Archive, WritesWhereItsFileStands)
+{
+    CountingFile counting;
+    {
+        CArchive ar(&counting, CArchive::store);
+        ar << 7 << CString("ab");
+    }
+    EXPECT_EQ(counting.writes, 3) << "the int, the length, the bytes";
+    EXPECT_EQ(Bytes(counting.GetData(), counting.GetData() + counting.GetLength()), (Bytes{7, 0, 0, 0, 2, 'a', 'b'}));
+
+    CMemFile file;
+    const BYTE start[] = {1, 2, 3, 4, 5};
+    file.Write(start, sizeof start);
+    file.SeekToBegin();
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << static_cast<WORD>(0x0A0B);
+        file.Seek(2, CFile::end); // past the end: a gap of two
+        ar << static_cast<BYTE>(9);
+    }
+    EXPECT_EQ(Bytes(file.GetData(), file.GetData() + file.GetLength()), (Bytes{0x0B, 0x0A, 3, 4, 5, 0, 0, 9}));
+    file.SetLength(10);
+    EXPECT_EQ(Bytes(file.GetData(), file.GetData() + file.GetLength()), (Bytes{0x0B, 0x0A, 3, 4, 5, 0, 0, 9, 0, 0}));
+    file.SetLength(3);
+    EXPECT_EQ(file.GetPosition(), 3u);
+    EXPECT_EQ(Bytes(file.GetData(), file.GetData() + file.GetLength()), (Bytes{0x0B, 0x0A, 3}));
+
+    // A long stream, written in small pieces, arrives whole.
+    CMemFile stream(16);
+    {
+        CArchive ar(&stream, CArchive::store);
+        for (int i = 0; i < 100000; ++i)
+            ar << i;
+    }
+    ASSERT_EQ(stream.GetLength(), 400000u);
+    CArchive back(&stream, CArchive::load);
+    stream.SeekToBegin();
+    int last = -1;
+    for (int i = 0; i < 100000; ++i)
+        back >> last;
+    EXPECT_EQ(last, 99999);
+}
+
 TEST(MemFile, ReadsSeeksAndDetaches)
 {
     const BYTE content[] = {1, 2, 3, 4, 5};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <vector>
 
 #include "qdb/export.h"
@@ -145,13 +146,35 @@ public:
     /// @{
     /// As CFile's.
     ULONGLONG GetPosition() const override { return m_nPosition; }
-    ULONGLONG GetLength() const override { return m_data.size(); }
+    ULONGLONG GetLength() const override { return m_nLength; }
     /// @}
     /// The content, valid until the next write; GetLength() bytes.
-    const BYTE *GetData() const { return m_data.data(); }
+    const BYTE *GetData() const { return m_pData; }
 
 private:
-    std::vector<BYTE> m_data;
+    friend class CArchive;
+
+    // Write at the end of the file (where the position is), as an archive
+    // writing into a plain CMemFile calls it: inline, for a value of a few
+    // bytes at a time.
+    void Append(const void *lpBuf, size_t nCount)
+    {
+        if (m_nCapacity - m_nLength < nCount)
+            MakeRoom(m_nLength + nCount);
+        std::memcpy(m_pData + m_nLength, lpBuf, nCount);
+        m_nLength += nCount;
+        m_nPosition = m_nLength;
+    }
+    // Makes room for end bytes: whole steps of nGrowBytes, and at least twice
+    // the room there is, so that a long stream written in small pieces is
+    // copied a bounded number of times. Raises std::bad_alloc.
+    void MakeRoom(size_t end);
+
+    // The content: a block from malloc (nullptr when there has been none), of
+    // m_nCapacity bytes, the first m_nLength of them the file's.
+    BYTE *m_pData = nullptr;
+    size_t m_nLength = 0;
+    size_t m_nCapacity = 0;
     size_t m_nPosition = 0;
     UINT m_nGrowBytes;
 };
@@ -262,6 +285,10 @@ private:
 
     CFile *m_pFile;
     UINT m_nMode;
+    // The file when it is a CMemFile itself (not a class derived from it,
+    // which may write otherwise) and the archive stores: values go into it
+    // without a virtual call. nullptr otherwise, and after Close or Abort.
+    CMemFile *m_pMemFile;
 };
 
 /// Raised by an archive used against its direction or read past its end.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "qdb/host/codepage.h"
@@ -33,7 +34,12 @@ constexpr WORD kWideMarker = 0xFFFE; // a string written by a UTF-16 build follo
 
 } // namespace
 
-CArchive::CArchive(CFile *pFile, UINT nMode, int, void *) : m_pFile(pFile), m_nMode(nMode) {}
+CArchive::CArchive(CFile *pFile, UINT nMode, int, void *)
+    : m_pFile(pFile), m_nMode(nMode),
+      m_pMemFile(pFile != nullptr && IsStoring() && typeid(*pFile) == typeid(CMemFile) ? static_cast<CMemFile *>(pFile)
+                                                                                       : nullptr)
+{
+}
 
 CArchive::~CArchive() = default;
 
@@ -49,6 +55,10 @@ void CArchive::Write(const void *lpBuf, UINT nMax) { WriteRaw(lpBuf, nMax); }
 
 void CArchive::WriteRaw(const void *data, size_t size)
 {
+    if (m_pMemFile != nullptr && m_pMemFile->m_nPosition == m_pMemFile->m_nLength) {
+        m_pMemFile->Append(data, size); // the common case: at the end, not through the virtual table
+        return;
+    }
     if (m_pFile == nullptr || IsLoading())
         throw new CArchiveException(m_pFile == nullptr ? CArchiveException::genericException
                                                        : CArchiveException::readOnly);
@@ -80,15 +90,23 @@ void CArchive::Close()
 {
     Flush();
     m_pFile = nullptr;
+    m_pMemFile = nullptr;
 }
 
-void CArchive::Abort() { m_pFile = nullptr; }
+void CArchive::Abort()
+{
+    m_pFile = nullptr;
+    m_pMemFile = nullptr;
+}
 
 template <class T> CArchive &CArchive::Put(T value)
 {
     unsigned char bytes[sizeof(T)];
     ToLittleEndian(value, bytes);
-    WriteRaw(bytes, sizeof bytes);
+    if (m_pMemFile != nullptr && m_pMemFile->m_nPosition == m_pMemFile->m_nLength)
+        m_pMemFile->Append(bytes, sizeof bytes); // of a known size: a store or two
+    else
+        WriteRaw(bytes, sizeof bytes);
     return *this;
 }
 

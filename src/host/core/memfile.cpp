@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "qdb/host/object.h"
 
@@ -12,20 +13,38 @@ void CFile::Close() {}
 
 CMemFile::CMemFile(UINT nGrowBytes) : m_nGrowBytes(nGrowBytes) {}
 
-CMemFile::CMemFile(const BYTE *lpBuffer, UINT nBufferSize, UINT nGrowBytes)
-    : m_data(lpBuffer, lpBuffer + (lpBuffer != nullptr ? nBufferSize : 0)), m_nGrowBytes(nGrowBytes)
+CMemFile::CMemFile(const BYTE *lpBuffer, UINT nBufferSize, UINT nGrowBytes) : m_nGrowBytes(nGrowBytes)
 {
+    if (lpBuffer != nullptr && nBufferSize > 0) {
+        MakeRoom(nBufferSize);
+        std::memcpy(m_pData, lpBuffer, nBufferSize);
+        m_nLength = nBufferSize;
+    }
 }
 
-CMemFile::~CMemFile() = default;
+CMemFile::~CMemFile() { std::free(m_pData); }
+
+void CMemFile::MakeRoom(size_t end)
+{
+    if (end <= m_nCapacity)
+        return;
+    size_t wanted = std::max(end, m_nCapacity * 2);
+    if (m_nGrowBytes > 0)
+        wanted = (wanted + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes;
+    auto *grown = static_cast<BYTE *>(std::realloc(m_pData, wanted));
+    if (grown == nullptr)
+        throw std::bad_alloc();
+    m_pData = grown;
+    m_nCapacity = wanted;
+}
 
 UINT CMemFile::Read(void *lpBuf, UINT nCount)
 {
-    if (m_nPosition >= m_data.size() || nCount == 0)
+    if (m_nPosition >= m_nLength || nCount == 0)
         return 0;
-    const size_t available = m_data.size() - m_nPosition;
+    const size_t available = m_nLength - m_nPosition;
     const size_t count = nCount < available ? nCount : available;
-    std::memcpy(lpBuf, m_data.data() + m_nPosition, count);
+    std::memcpy(lpBuf, m_pData + m_nPosition, count);
     m_nPosition += count;
     return static_cast<UINT>(count);
 }
@@ -34,20 +53,19 @@ void CMemFile::Write(const void *lpBuf, UINT nCount)
 {
     if (nCount == 0)
         return;
-    const size_t end = m_nPosition + nCount;
-    if (end > m_data.size()) {
-        // Grow in whole steps of the file, and at least double, so that a long
-        // stream written in small pieces is copied a bounded number of times
-        // (reserve allocates exactly what it is asked for).
-        if (end > m_data.capacity()) {
-            size_t wanted = std::max(end, m_data.capacity() * 2);
-            if (m_nGrowBytes > 0)
-                wanted = (wanted + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes;
-            m_data.reserve(wanted);
-        }
-        m_data.resize(end); // a gap left by a seek past the end reads as zeros
+    if (m_nPosition == m_nLength) {
+        Append(lpBuf, nCount);
+        return;
     }
-    std::memcpy(m_data.data() + m_nPosition, lpBuf, nCount);
+    const size_t end = m_nPosition + nCount;
+    if (end > m_nLength) {
+        MakeRoom(end);
+        // A gap left by a seek past the end reads as zeros.
+        if (m_nPosition > m_nLength)
+            std::memset(m_pData + m_nLength, 0, m_nPosition - m_nLength);
+        m_nLength = end;
+    }
+    std::memcpy(m_pData + m_nPosition, lpBuf, nCount);
     m_nPosition = end;
 }
 
@@ -57,7 +75,7 @@ ULONGLONG CMemFile::Seek(LONGLONG lOff, UINT nFrom)
     if (nFrom == current)
         origin = static_cast<LONGLONG>(m_nPosition);
     else if (nFrom == end)
-        origin = static_cast<LONGLONG>(m_data.size());
+        origin = static_cast<LONGLONG>(m_nLength);
     const LONGLONG position = origin + lOff;
     if (position < 0)
         throw new CFileException(CFileException::badSeek);
@@ -67,27 +85,34 @@ ULONGLONG CMemFile::Seek(LONGLONG lOff, UINT nFrom)
 
 void CMemFile::SetLength(ULONGLONG dwNewLen)
 {
-    m_data.resize(static_cast<size_t>(dwNewLen));
-    if (m_nPosition > m_data.size())
-        m_nPosition = m_data.size();
+    const auto length = static_cast<size_t>(dwNewLen);
+    if (length > m_nLength) {
+        MakeRoom(length);
+        std::memset(m_pData + m_nLength, 0, length - m_nLength);
+    }
+    m_nLength = length;
+    if (m_nPosition > m_nLength)
+        m_nPosition = m_nLength;
 }
 
 void CMemFile::Close()
 {
-    m_data.clear();
-    m_data.shrink_to_fit();
+    std::free(m_pData);
+    m_pData = nullptr;
+    m_nLength = 0;
+    m_nCapacity = 0;
     m_nPosition = 0;
 }
 
 BYTE *CMemFile::Detach()
 {
-    BYTE *block = nullptr;
-    if (!m_data.empty()) {
-        block = static_cast<BYTE *>(std::malloc(m_data.size()));
-        if (block == nullptr)
-            throw std::bad_alloc();
-        std::memcpy(block, m_data.data(), m_data.size());
-    }
-    Close();
+    // The content's own block goes to the caller (a block from malloc, as promised).
+    BYTE *block = m_nLength != 0 ? m_pData : nullptr;
+    if (block == nullptr)
+        std::free(m_pData);
+    m_pData = nullptr;
+    m_nLength = 0;
+    m_nCapacity = 0;
+    m_nPosition = 0;
     return block;
 }
