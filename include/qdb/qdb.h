@@ -2,6 +2,7 @@
 
 // Everything qdb offers; applications include this one header.
 #include "qdb/host.h"
+#include "qdb/diagnostics.h"
 #include "qdb/embedded.h"
 #include "qdb/odbc.h"
 #include "qdb/querybuilder.h"

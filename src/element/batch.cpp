@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "failure.h"
 #include "qdb/element.h"
 #include "qdb/host/object.h"
 #include "qdb/odbc.h"
@@ -172,6 +173,8 @@ int CDBBind::_IsCheckEqualData(unsigned long nID, int &bEqual)
 int CDBBind::ExecuteSQL()
 {
     const CString strFuncName("CDBBind::ExecuteSQL()");
+    static const char kOperation[] = "CDBBind::ExecuteSQL";
+    const qdb_diagnostics::OperationScope scope(qdb_element::Member(kOperation));
     const long nCount = _GetRowCount();
     CDBRs rs;
     rs.SetConnection(m_pDBConn.get());
@@ -205,8 +208,12 @@ int CDBBind::ExecuteSQL()
             if (!bSessionPrepared && !_PrepareSession())
                 return fail();
             bSessionPrepared = true;
-            if (!_MakeDBQuery(eStatus, record->second.vecData, nID, strSQL))
+            if (!_MakeDBQuery(eStatus, record->second.vecData, nID, strSQL)) {
+                CString reason;
+                reason.Format("the statement of element %lu cannot be built from its values", nID);
+                qdb_element::Refused(kOperation, reason);
                 return fail();
+            }
             _ShowTraceMsgGeneral(strFuncName, nID, strSQL);
             int bEqual = 0;
             if (eStatus != DELETED && _IsCheckEqualData(nID, bEqual) && bEqual) {
@@ -227,7 +234,7 @@ int CDBBind::ExecuteSQL()
             record->second.eStatus = ORIGINAL;
             _ShowTraceMsgStatus(strFuncName, nID, eStatus, "Commit");
             if (eStatus == DELETED && !_RemoveBindInfo(nID))
-                return FALSE;
+                return qdb_element::Refused(kOperation, "a deleted element cannot be unregistered");
         }
         if (bHeldBack)
             m_pDBConn->Rollback();
@@ -237,6 +244,7 @@ int CDBBind::ExecuteSQL()
         e->Delete();
     } catch (...) {
     }
+    qdb_element::Refused(kOperation, "the batch stopped on an exception, such as a registered value that is NULL");
     m_pDBConn->Rollback();
     rs.Close();
     return FALSE;

@@ -1,3 +1,4 @@
+#include "failure.h"
 #include "qdb/element.h"
 #include "qdb/odbc.h"
 
@@ -25,6 +26,7 @@ CDBBind::CDBBind(CString strDSN, CString strTable, CString strDBPath, CString st
       m_pDBConn(new CDBConn), m_bPKAutoIncrease(bPKAutoIncrease), m_bEqualDataNotCommit(0), m_bPKDataSave(0),
       m_nLimitProcRowCount(2000), m_bBackslashEscapes(FALSE)
 {
+    const qdb_diagnostics::OperationScope scope(qdb_element::Member("CDBBind::CDBBind"));
     m_strTableName.MakeUpper();
     m_strPKName.MakeUpper();
     // A failed connection is shown by CDBConn itself and shows later as failing statements.

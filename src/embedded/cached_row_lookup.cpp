@@ -5,18 +5,26 @@
 #include <sqlite3.h>
 
 #include "connection_internals.h"
-#include "embedded/raise.h"
+#include "failure.h"
 #include "statement_core.h"
+
+namespace {
+
+const qdb_diagnostics::Site kLookup{QDBDIAG_BINDING, "CQDBTable::Move"};
+const qdb_diagnostics::Site kInsert{QDBDIAG_BINDING, "CQDBTable::Update"};
+
+} // namespace
 
 sqlite3_stmt *CQDB::Internals::CompileCachedStatement(CQDB &db, const CString &sql)
 {
+    const qdb_diagnostics::Site site{QDBDIAG_BINDING, "CQDBTable::Move"};
     if (!db.m_bOpen)
-        qdb_embedded::RaiseQDB(-1);
+        qdb_embedded::RaiseRefusal(site, -1, nullptr, "the connection is not open", sql);
     Internals &internals = Of(db);
     internals.DropCachedStatement();
     internals.m_cachedStatement.reset(db.Compile(sql));
-    if (!internals.m_cachedStatement)
-        qdb_embedded::RaiseQDB(0); // a text without a statement, as ExecQuery reports it
+    if (!internals.m_cachedStatement) // a text without a statement, as ExecQuery reports it
+        qdb_embedded::RaiseRefusal(site, 0, nullptr, "the text holds no statement", sql);
     internals.m_strCachedSql = sql;
     return internals.m_cachedStatement.get();
 }
@@ -41,9 +49,12 @@ CachedRowLookup::CachedRowLookup(CQDB &db, const CString &sql, __int64 key)
     }
     const int reset = sqlite3_reset(m_pStmt);
     if (rc != SQLITE_DONE) {
-        // A failed step may leave the statement unusable; the next look-up compiles afresh.
+        // What the engine says is read before the statement goes: a failed
+        // step may leave it unusable, and the next look-up compiles afresh.
+        const CString sql(sqlite3_sql(m_pStmt));
+        const qdb_embedded::EngineReport report(db.GetDBHandle(), reset != SQLITE_OK ? reset : rc);
         Drop(db);
-        RaiseQDB(reset != SQLITE_OK ? reset : rc);
+        RaiseReported(kLookup, reset != SQLITE_OK ? reset : rc, report, sql);
     }
 }
 
@@ -90,7 +101,7 @@ void CachedInsert::Execute()
     // The reset reports a failed step's code and makes the statement ready again.
     const int reset = sqlite3_reset(m_pStmt);
     if (rc != SQLITE_DONE)
-        RaiseQDB(reset != SQLITE_OK ? reset : rc);
+        RaiseStatementError(kInsert, m_pStmt, reset != SQLITE_OK ? reset : rc);
 }
 
 } // namespace qdb_embedded

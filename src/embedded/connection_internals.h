@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagnostics/report.h"
 #include "host/open_files.h"
 #include "qdb/embedded/database.h"
 #include "sqlite_support/statement.h"
@@ -34,14 +35,43 @@ struct __attribute__((visibility("hidden"))) CQDB::Internals {
     // Finalizes the cached statement; before the connection closes, and
     // whenever the statement may no longer serve.
     void DropCachedStatement() noexcept;
+    // Lets go of what belongs to an engine handle that is closed or moved away.
+    void ForgetHandle() noexcept;
 
     // The open file, held in the library's registry of open files so that the
     // library refuses to delete it while it is open; holds nothing for an
     // in-memory or temporary database.
     qdb_host::OpenFileHold file;
 
+    // What the engine said when ExecCommand last returned a failure code, so
+    // that a caller who raises that code (RaiseCommandFailure) carries it.
+    // Written on failures only.
+    struct CommandFailure {
+        int code = 0;
+        int extendedCode = 0;
+        CString message;
+        CString sql;
+    } lastCommandFailure;
+
+    // Installs or removes the engine's profile callback of the connection so
+    // that it follows the statement trace setting; called where statements
+    // start. Inline: without the trace it is one load and a branch.
+    static void FollowStatementTrace(const CQDB &db)
+    {
+        Internals &internals = Of(db);
+        if (qdb_diagnostics::TracingStatements() != internals.m_bTracing)
+            internals.SwitchStatementTrace(db.m_pDB);
+    }
+
+    // The serial number of the next savepoint a CQDBTransaction opens on the
+    // connection, so that the names of nested ones never repeat.
+    unsigned int nextSavepoint = 1;
+
 private:
     static sqlite3_stmt *CompileCachedStatement(CQDB &db, const CString &sql);
+    void SwitchStatementTrace(sqlite3 *db) noexcept;
+
+    bool m_bTracing = false;
 
     qdb_sqlite::StatementPtr m_cachedStatement;
     CString m_strCachedSql;

@@ -8,14 +8,20 @@
 #include "connection_internals.h"
 #include "embedded/raise.h"
 #include "engine_path.h"
+#include "failure.h"
 #include "qdb/host/files.h"
 
-using qdb_embedded::CheckEngine;
-using qdb_embedded::RaiseQDB;
+using qdb_diagnostics::OperationScope;
+using qdb_diagnostics::TellRefusal;
 
 namespace {
 
 const char kMemoryName[] = ":memory:";
+
+const qdb_diagnostics::Site kOpenDB{QDBDIAG_EMBEDDED, "CQDB::OpenDB"};
+const qdb_diagnostics::Site kCreateDB{QDBDIAG_EMBEDDED, "CQDB::CreateDB"};
+const qdb_diagnostics::Site kCloseDB{QDBDIAG_EMBEDDED, "CQDB::CloseDB"};
+const qdb_diagnostics::Site kSetTimeout{QDBDIAG_EMBEDDED, "CQDB::SetTimeout"};
 
 // The engine's busy timeout for a setting in units of 10 seconds, kept within
 // what the engine takes.
@@ -47,23 +53,31 @@ CQDB::~CQDB()
         // frees the connection once the last of them is finalized, so they
         // stay usable and nothing leaks.
         sqlite3_close_v2(m_pDB);
-        m_pInternals->file.Release();
+        m_pInternals->ForgetHandle();
     }
 }
 
 bool CQDB::OpenDB(const CString &path, bool bCreate)
 {
-    if (path.IsEmpty())
+    const OperationScope scope(kOpenDB);
+    if (path.IsEmpty()) {
+        TellRefusal(kOpenDB, FALSE, "the path is empty");
         return false;
+    }
     CloseDB();
     if (path.CompareNoCase(kMemoryName) != 0) {
         CFileFind find;
         if (find.FindFile(path)) {
             DWORD attributes = GetFileAttributes(path);
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-                !SetFileAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY))
+                !SetFileAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+                TellRefusal(kOpenDB, FALSE, "the file is read-only and its attribute cannot be cleared");
                 return false;
-        } else if (!bCreate || !CreateDB(path)) {
+            }
+        } else if (!bCreate) {
+            TellRefusal(kOpenDB, FALSE, "the file does not exist");
+            return false;
+        } else if (!CreateDB(path)) {
             return false;
         } else {
             CloseDB();
@@ -74,15 +88,18 @@ bool CQDB::OpenDB(const CString &path, bool bCreate)
 
 bool CQDB::CreateDB(const CString &path)
 {
-    if (m_bOpen || m_pDB)
+    const OperationScope scope(kCreateDB);
+    if (m_bOpen || m_pDB) {
+        TellRefusal(kCreateDB, FALSE, "a connection is held; close it first");
         return false;
+    }
     return OpenEngine(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
 void CQDB::CloseDB()
 {
     if (m_pDB)
-        CheckEngine(CloseConnection());
+        qdb_embedded::CheckEngine(kCloseDB, m_pDB, CloseConnection());
 }
 
 void CQDB::SetTimeout(unsigned int nTimeout)
@@ -91,7 +108,7 @@ void CQDB::SetTimeout(unsigned int nTimeout)
         return;
     CheckDB();
     m_nTimeout = nTimeout;
-    CheckEngine(sqlite3_busy_timeout(m_pDB, BusyTimeoutMilliseconds(nTimeout)));
+    qdb_embedded::CheckEngine(kSetTimeout, m_pDB, sqlite3_busy_timeout(m_pDB, BusyTimeoutMilliseconds(nTimeout)));
 }
 
 void CQDB::Interrupt()
@@ -102,10 +119,13 @@ void CQDB::Interrupt()
 
 __int64 CQDB::GetLastInsertedRecordIndex() const { return m_pDB ? sqlite3_last_insert_rowid(m_pDB) : 0; }
 
+sqlite3 *CQDB::GetDBHandle() const { return m_pDB; }
+
 void CQDB::CheckDB() const
 {
     if (!m_pDB)
-        RaiseQDB(-1, "DB Handle not found.");
+        qdb_embedded::RaiseRefusal({QDBDIAG_EMBEDDED, "CQDB::CheckDB"}, -1, "DB Handle not found.",
+                                   "the connection has no engine handle");
 }
 
 bool CQDB::OpenEngine(const CString &path, int flags)
@@ -113,8 +133,12 @@ bool CQDB::OpenEngine(const CString &path, int flags)
     const CString enginePath = qdb_embedded::EnginePath(path);
     // The handle is ours even when the open fails; the next CloseDB releases it.
     int rc = sqlite3_open_v2(enginePath.GetString(), &m_pDB, flags, nullptr);
-    if (rc != SQLITE_OK || !m_pDB)
+    if (rc != SQLITE_OK || !m_pDB) {
+        const qdb_embedded::EngineReport report(m_pDB, rc);
+        qdb_diagnostics::TellError(flags & SQLITE_OPEN_CREATE ? kCreateDB : kOpenDB, rc, report.extendedCode,
+                                   report.message, nullptr);
         return false;
+    }
     m_bOpen = true;
     m_strPath = path;
     // An in-memory or temporary database has no file to hold.
@@ -130,7 +154,7 @@ int CQDB::CloseConnection() noexcept
     int rc = sqlite3_close(m_pDB);
     if (rc != SQLITE_OK)
         return rc;
-    m_pInternals->file.Release();
+    m_pInternals->ForgetHandle();
     m_pDB = nullptr;
     m_bOpen = false;
     m_strPath.Empty();
@@ -155,4 +179,15 @@ void CQDB::Internals::TakeFrom(Internals &source) noexcept
     m_cachedStatement = std::move(source.m_cachedStatement);
     m_strCachedSql = std::move(source.m_strCachedSql);
     source.m_strCachedSql.Empty();
+    // The trace callback and the open savepoints belong to the engine handle, which moves.
+    m_bTracing = source.m_bTracing;
+    nextSavepoint = source.nextSavepoint;
+    source.ForgetHandle();
+}
+
+void CQDB::Internals::ForgetHandle() noexcept
+{
+    file.Release();
+    m_bTracing = false;
+    nextSavepoint = 1;
 }

@@ -13,13 +13,23 @@
 #include "sqltext/literal.h"
 #include "sqltext/names.h"
 
-using qdb_embedded::RaiseQDB;
+using qdb_diagnostics::OperationScope;
+using qdb_diagnostics::Site;
+using qdb_diagnostics::TellRefusal;
 
 namespace {
 
 const char kImportAlias[] = "__IMPORT_DATABASE__";
 const char kExportAlias[] = "__EXPORT_DATABASE__";
 const char kMergeAlias[] = "__MERGE_DB__";
+
+const Site kImportDB{QDBDIAG_EMBEDDED, "CQDB::ImportDB"};
+const Site kExportDB{QDBDIAG_EMBEDDED, "CQDB::ExportDB"};
+const Site kMergeDB{QDBDIAG_EMBEDDED, "CQDB::MergeDB"};
+const Site kCompactDB{QDBDIAG_EMBEDDED, "CQDB::CompactDB"};
+
+const char kNotOpen[] = "the connection is not open";
+const char kNoFile[] = "the file does not exist";
 
 bool PathExists(const CString &path)
 {
@@ -36,18 +46,27 @@ CString TableName(const CString &name) { return qdb_sqltext::PlacedName(name, "'
 // created by a statement, so no transfer touches them.
 bool IsEngineTable(const CString &name) { return name.Left(7).CompareNoCase("sqlite_") == 0; }
 
-// Whether a transfer cannot run on the connection now. Its copies need a
-// transaction of their own, which cannot begin inside one of the caller's
-// (nor could the file be detached there). And the connection's own file
-// cannot be attached to it: the copies would wait for the connection's own
-// lock until the busy timeout ran out.
-bool CannotTransfer(sqlite3 *db, const CString &path, const qdb_host::OpenFileHold *ownFile)
+// Why a transfer cannot run on the connection now, or nullptr when it can.
+// Its copies need a transaction of their own, which cannot begin inside one
+// of the caller's (nor could the file be detached there). And the
+// connection's own file cannot be attached to it: the copies would wait for
+// the connection's own lock until the busy timeout ran out.
+const char *WhyNoTransfer(sqlite3 *db, const CString &path, const qdb_host::OpenFileHold *ownFile)
 {
     if (sqlite3_get_autocommit(db) == 0)
-        return true;
+        return "a transaction is open on the connection";
     qdb_host::FileIdentity identity;
-    return ownFile != nullptr && ownFile->IsHolding() && qdb_host::IdentifyFile(path.GetString(), identity) &&
-           identity == ownFile->Identity();
+    if (ownFile != nullptr && ownFile->IsHolding() && qdb_host::IdentifyFile(path.GetString(), identity) &&
+        identity == ownFile->Identity())
+        return "the file is the connection's own";
+    return nullptr;
+}
+
+// Tells the handler why a transfer refused, and answers false.
+bool Refuse(const Site &site, const char *reason)
+{
+    TellRefusal(site, FALSE, reason);
+    return false;
 }
 
 // The names of the tables in one schema table, in row order.
@@ -68,6 +87,7 @@ std::vector<CString> TableNames(CQDB &db, const CString &schemaQuery)
 // and its complaint is of no interest.
 void RollBack(CQDB &db)
 {
+    const qdb_diagnostics::QuietScope cleanUp;
     try {
         db.ExecCommand(" ROLLBACK; ");
     } catch (CQDBException *e) {
@@ -134,6 +154,7 @@ public:
     void DetachQuietly() noexcept
     {
         m_bAttached = false;
+        const qdb_diagnostics::QuietScope cleanUp;
         try {
             m_db.ExecCommand(DetachSql());
         } catch (CQDBException *e) {
@@ -183,10 +204,13 @@ CString ViewInAttachedFile(const CString &definition, const char *alias)
 
 bool CQDB::ImportDB(const CString &path)
 {
-    if (!m_bOpen || m_pDB == nullptr || !PathExists(path))
-        return false;
-    if (CannotTransfer(m_pDB, path, &m_pInternals->file))
-        return false;
+    const OperationScope scope(kImportDB);
+    if (!m_bOpen || m_pDB == nullptr)
+        return Refuse(kImportDB, kNotOpen);
+    if (!PathExists(path))
+        return Refuse(kImportDB, kNoFile);
+    if (const char *reason = WhyNoTransfer(m_pDB, path, &m_pInternals->file))
+        return Refuse(kImportDB, reason);
     AttachedFile source(*this, kImportAlias);
     if (source.Attach(path) != 0)
         return false;
@@ -209,15 +233,20 @@ bool CQDB::ImportDB(const CString &path)
 
 bool CQDB::ExportDB(const CString &path)
 {
-    if (!m_bOpen || m_pDB == nullptr || path.IsEmpty())
-        return false;
+    const OperationScope scope(kExportDB);
+    if (!m_bOpen || m_pDB == nullptr)
+        return Refuse(kExportDB, kNotOpen);
+    if (path.IsEmpty())
+        return Refuse(kExportDB, "the path is empty");
     // Linux would delete a file that is open and leave its connection writing
     // to a file without a name, so a file the library holds open (this
     // connection's own included) is never replaced.
-    if (qdb_host::IsHeldOpen(path.GetString()) || CannotTransfer(m_pDB, path, nullptr))
-        return false;
+    if (qdb_host::IsHeldOpen(path.GetString()))
+        return Refuse(kExportDB, "a connection of the library holds the file open");
+    if (const char *reason = WhyNoTransfer(m_pDB, path, nullptr))
+        return Refuse(kExportDB, reason);
     if (PathExists(path) && !DeleteFile(path))
-        return false;
+        return Refuse(kExportDB, "the existing file cannot be deleted");
     {
         CQDB target;
         if (!target.CreateDB(path))
@@ -258,10 +287,13 @@ bool CQDB::ExportDB(const CString &path)
 
 bool CQDB::MergeDB(const CString &path, bool bIntoThis)
 {
-    if (!m_bOpen || !PathExists(path))
-        return false;
-    if (CannotTransfer(m_pDB, path, &m_pInternals->file))
-        return false;
+    const OperationScope scope(kMergeDB);
+    if (!m_bOpen)
+        return Refuse(kMergeDB, kNotOpen);
+    if (!PathExists(path))
+        return Refuse(kMergeDB, kNoFile);
+    if (const char *reason = WhyNoTransfer(m_pDB, path, &m_pInternals->file))
+        return Refuse(kMergeDB, reason);
     AttachedFile other(*this, kMergeAlias);
     // Clears an attachment of the alias that someone else left behind.
     other.DetachQuietly();
@@ -286,7 +318,7 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis)
             // is closed again before the copies write to it.
             CQDB target;
             if (!target.OpenDB(path, false))
-                RaiseQDB(0);
+                qdb_embedded::RaiseRefusal(kMergeDB, 0, nullptr, "the file cannot be opened");
             for (const CString &name : TableNames(*this, " SELECT * FROM 'sqlite_master'; ")) {
                 if (!target.IsExistTable(name))
                     continue;
@@ -309,8 +341,9 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis)
 
 bool CQDB::CompactDB()
 {
+    const OperationScope scope(kCompactDB);
     if (!m_bOpen)
-        return false;
+        return Refuse(kCompactDB, kNotOpen);
     CheckDB();
     return ExecCommand(" VACUUM; ") == 0;
 }

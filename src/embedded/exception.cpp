@@ -1,7 +1,6 @@
 #include "qdb/embedded/exception.h"
 
 #include "host/error_text.h"
-#include "embedded/raise.h"
 
 namespace {
 
@@ -56,8 +55,17 @@ CQDBException::CQDBException(unsigned int nErrorCode, const char *pszMessage, in
 {
 }
 
+CQDBException::CQDBException(unsigned int nErrorCode, const char *pszMessage, int bAutoDelete, int nExtendedCode,
+                             const char *pszDetail, const char *pszSql)
+    : CException(bAutoDelete), m_nErrorCode(static_cast<int>(nErrorCode)), m_strErrorMessage(pszMessage),
+      m_nExtendedErrorCode(nExtendedCode), m_strErrorDetail(pszDetail), m_strErrorSql(pszSql)
+{
+}
+
 CQDBException::CQDBException(const CQDBException &src)
-    : CException(TRUE), m_nErrorCode(src.m_nErrorCode), m_strErrorMessage(src.m_strErrorMessage)
+    : CException(TRUE), m_nErrorCode(src.m_nErrorCode), m_strErrorMessage(src.m_strErrorMessage),
+      m_nExtendedErrorCode(src.m_nExtendedErrorCode), m_strErrorDetail(src.m_strErrorDetail),
+      m_strErrorSql(src.m_strErrorSql)
 {
 }
 
@@ -84,12 +92,3 @@ int CQDBException::ReportError(UINT nType, UINT)
         return AfxMessageBox(message, nType, helpContext);
     return AfxMessageBox(AFX_IDP_NO_ERROR_AVAILABLE, nType, helpContext);
 }
-
-namespace qdb_embedded {
-
-void RaiseQDB(int code, const char *message)
-{
-    throw new CQDBException(static_cast<unsigned int>(code), message, TRUE);
-}
-
-} // namespace qdb_embedded

@@ -2,25 +2,24 @@
 
 #include <sqlite3.h>
 
-#include "embedded/raise.h"
 #include "engine.h"
+#include "failure.h"
 #include "host/compare.h"
 #include "statement_core.h"
 
-using qdb_embedded::RaiseQDB;
 using qdb_embedded::RowReader;
 
 // Inline: every read of every row passes through it.
 inline void CQDBRecordSet::CheckStmt() const
 {
     if (!m_pStmt)
-        RaiseQDB(-1, "Statement object is NULL.");
+        qdb_embedded::RaiseNoStatement();
 }
 
 CQDBRecordSet::CQDBRecordSet(sqlite3_stmt *stmt, bool bEOF) : m_pStmt(stmt), m_bEOF(bEOF)
 {
     if (!stmt)
-        RaiseQDB(-1, "Statement object is NULL.");
+        qdb_embedded::RaiseNoStatement();
     m_nFieldCount = sqlite3_column_count(stmt);
 }
 
@@ -41,10 +40,25 @@ void CQDBRecordSet::Finalize()
 {
     if (!m_pStmt)
         return;
+    sqlite3 *db = sqlite3_db_handle(m_pStmt);
     int rc = sqlite3_finalize(m_pStmt);
     m_pStmt = nullptr;
-    qdb_embedded::CheckEngine(rc);
+    qdb_embedded::CheckEngine({QDBDIAG_EMBEDDED, "CQDBRecordSet::Finalize"}, db, rc);
 }
+
+namespace {
+
+// Ends a cursor whose step failed: the statement is finalized, which reports
+// the step's code, and that code is raised with the statement's text.
+[[noreturn]] void RaiseFailedStep(sqlite3_stmt *failed, int rc)
+{
+    sqlite3 *db = sqlite3_db_handle(failed);
+    const CString sql(sqlite3_sql(failed));
+    qdb_embedded::RaiseEngineError({QDBDIAG_EMBEDDED, "CQDBRecordSet::MoveNext"}, db,
+                                   qdb_embedded::FinalizeFailedStep(failed, rc), sql);
+}
+
+} // namespace
 
 void CQDBRecordSet::MoveNext()
 {
@@ -57,7 +71,7 @@ void CQDBRecordSet::MoveNext()
     }
     sqlite3_stmt *failed = m_pStmt;
     m_pStmt = nullptr;
-    RaiseQDB(qdb_embedded::FinalizeFailedStep(failed, rc));
+    RaiseFailedStep(failed, rc);
 }
 
 bool CQDBRecordSet::Fetch()

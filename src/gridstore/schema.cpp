@@ -27,6 +27,7 @@ int GetTableShowingFailure(sqlite3 *db, const char *sql, ResultTable &table)
 
 void CDBControl::GetTableName(CStringArray &arNames)
 {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::GetTableName"));
     ResultTable table;
     GetTableShowingFailure(m_pDB,
                            "SELECT name FROM (SELECT * FROM sqlite_master UNION ALL SELECT * FROM "
@@ -38,6 +39,7 @@ void CDBControl::GetTableName(CStringArray &arNames)
 
 long CDBControl::GetCountData(CString strTable)
 {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::GetCountData"));
     ResultTable table;
     if (GetTableShowingFailure(m_pDB, "SELECT COUNT(*) FROM " + strTable, table) != SQLITE_OK)
         return -1;
@@ -46,6 +48,7 @@ long CDBControl::GetCountData(CString strTable)
 
 int CDBControl::GetFieldNameAndType(CString strTable, CStringArray &arNames, CLongArray &arTypes)
 {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::GetFieldNameAndType"));
     ResultTable table;
     const int code = GetTableShowingFailure(m_pDB, "SELECT * FROM " + strTable, table);
     // The engine gives no header for a result without rows.
@@ -61,6 +64,7 @@ int CDBControl::GetFieldNameAndType(CString strTable, CStringArray &arNames, CLo
 
 long CDBControl::GetFiledType(CString strTable, long nIndex)
 {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::GetFiledType"));
     if (nIndex < 0 || nIndex >= m_szFieldNameArray.GetSize())
         return -1;
     return TypeOfField(strTable, m_szFieldNameArray.GetAt(static_cast<int>(nIndex)));

@@ -12,6 +12,29 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+/// One column of a table as the engine itself describes it (PRAGMA
+/// table_xinfo): exact where GetFieldNameAndTypes cuts text. Texts are in the
+/// ANSI code page.
+struct QDBFIELDINFO {
+    /// The column's name, without the quotes of its definition.
+    CString strName;
+    /// The declared type as written ("NUMERIC(10,2)", "INTEGER"); empty when
+    /// the column has none.
+    CString strType;
+    /// Whether the column is declared NOT NULL.
+    bool bNotNull = false;
+    /// The default's text as written in the definition ("'abc'", "0",
+    /// "CURRENT_TIMESTAMP"); empty when the column has no default.
+    CString strDefault;
+    /// The column's position in the primary key, from 1; 0 when it is not part
+    /// of it.
+    int nPrimaryKey = 0;
+    /// 0 for an ordinary column, 1 for a hidden column of a virtual table, 2
+    /// for a generated column computed when read (VIRTUAL), 3 for one stored
+    /// (STORED).
+    int nHidden = 0;
+};
+
 // CQDB: one connection of the embedded engine to one database file, or to an
 // in-memory database (":memory:").
 //
@@ -71,6 +94,17 @@ public:
     unsigned int GetTimeout() const { return m_nTimeout; }
     // The engine's last inserted rowid on this connection; 0 without a handle.
     __int64 GetLastInsertedRecordIndex() const;
+    /// The engine's handle of the connection, for what the library does not
+    /// wrap; NULL when Closed (in the Failed state, the handle of the failed
+    /// open). Borrowed: the CQDB still owns it, so never close it; it is valid
+    /// only while the connection stays open in this object (CloseDB, OpenDB and
+    /// copying this object end it). The engine keeps one progress handler and
+    /// one trace callback per connection: the whole-file operations that take
+    /// a progress callback install their own progress handler for their run and
+    /// leave none afterwards, and the library's statement trace
+    /// (QDBSetStatementTrace) replaces the application's trace callback while
+    /// it is on; the library's wins, so set yours again afterwards.
+    sqlite3 *GetDBHandle() const;
 
     // ---- Prepared statements, schema and file transfer: declared below in
     // ---- their own block and implemented in their own sources.
@@ -106,6 +140,16 @@ public:
     // cuts too, so NUMERIC(10,2) and PRIMARY KEY (a, b) give broken entries,
     // and a table constraint becomes an entry named after its first word.
     bool GetFieldNameAndTypes(const CString &table, CMapStringToString &map);
+    /// Every column of a table or view of the main database as the engine
+    /// describes it, in column order, hidden and generated columns included:
+    /// exact for types such as NUMERIC(10,2), table constraints, quoted and
+    /// non-ASCII names. Unlike the other schema members, it converts: the
+    /// table name from the ANSI code page to the engine's UTF-8, and the
+    /// names and texts it answers back. False, with fields untouched, when the
+    /// connection is closed or no such table or view exists; otherwise fields
+    /// is replaced. Raises the engine's errors (-1 when the name cannot be
+    /// converted).
+    bool GetFieldInfo(const CString &table, CArray<QDBFIELDINFO, const QDBFIELDINFO &> &fields);
     // Adds a column from its definition (name, then optional type and
     // constraints); true only when the engine took it. A bare name already
     // present gives false; a definition the engine refuses raises 1.
