@@ -110,6 +110,31 @@ TEST_F(BindingDiagnostics, ATypoInTheFilterNamesTheColumn)
     EXPECT_TRUE(Tells(told[0], QDBDIAG_ERROR, "CQDBTable::Query", 1, "no such column: NMAE"));
 }
 
+TEST_F(BindingDiagnostics, ARefusedCommitCarriesTheEnginesWordsOfTheCommitNotOfTheRollback)
+{
+    RawDb reader(path);
+    ASSERT_EQ(SQLITE_OK, reader.Exec("BEGIN; SELECT * FROM T;")); // a reader holds the file
+    DiagnosticsRecorder recorder;
+    int code = 0;
+    CString detail, sql;
+    try {
+        table.CreateTable();
+    } catch (CQDBException *e) {
+        code = e->GetLastErrorCode();
+        detail = e->GetErrorDetail();
+        sql = e->GetErrorSql();
+        e->Delete();
+    }
+    ASSERT_EQ(SQLITE_OK, reader.Exec("COMMIT"));
+    EXPECT_EQ(code, SQLITE_BUSY);
+    EXPECT_EQ(detail, "database is locked");
+    EXPECT_EQ(sql, " RELEASE QDB_CREATE_TABLE; ");
+    const std::vector<Diagnostic> told = recorder.failures();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(Tells(told[0], QDBDIAG_ERROR, "CQDBTable::CreateTable", SQLITE_BUSY, "database is locked"));
+    EXPECT_EQ(Stored(), "1=one,2=two");
+}
+
 TEST_F(BindingDiagnostics, AddsEditsAndDeletesInsideATransaction)
 {
     // An edit of the first record, an add, and the delete of the second record.
