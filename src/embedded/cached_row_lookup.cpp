@@ -10,6 +10,8 @@
 
 namespace {
 
+// The record binding's members these statements serve; its other members name
+// their failures themselves (an operation scope), these run for every record.
 const qdb_diagnostics::Site kLookup{QDBDIAG_BINDING, "CQDBTable::Move"};
 const qdb_diagnostics::Site kInsert{QDBDIAG_BINDING, "CQDBTable::Update"};
 
@@ -17,7 +19,7 @@ const qdb_diagnostics::Site kInsert{QDBDIAG_BINDING, "CQDBTable::Update"};
 
 sqlite3_stmt *CQDB::Internals::CompileCachedStatement(CQDB &db, const CString &sql)
 {
-    const qdb_diagnostics::Site site{QDBDIAG_BINDING, "CQDBTable::Move"};
+    const qdb_diagnostics::Site &site = kLookup;
     if (!db.m_bOpen)
         qdb_embedded::RaiseRefusal(site, -1, nullptr, "the connection is not open", sql);
     Internals &internals = Of(db);

@@ -6,7 +6,6 @@
 #include "sqlite_support/statement.h"
 #include "qdb/embedded/exception.h"
 #include "embedded/raise.h"
-#include "qdb/embedded/unicode.h"
 #include "sqltext/literal.h"
 
 using qdb_diagnostics::OperationScope;
