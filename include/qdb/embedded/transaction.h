@@ -4,6 +4,9 @@
 #include "qdb/export.h"
 #include "qdb/host/string.h"
 
+/// @file
+/// CQDBTransaction, a transaction on a CQDB connection as a scope object.
+
 /// A transaction on a CQDB connection for the length of a scope.
 ///
 /// The constructor begins a transaction when none is open on the connection,
@@ -38,7 +41,9 @@ public:
     explicit CQDBTransaction(CQDB &db);
     /// Rolls back unless committed or rolled back; never raises.
     ~CQDBTransaction();
+    /// Not copyable: the transaction belongs to one scope.
     CQDBTransaction(const CQDBTransaction &) = delete;
+    /// Not assignable.
     CQDBTransaction &operator=(const CQDBTransaction &) = delete;
 
     /// Commits: the outermost object commits the transaction, a nested one
