@@ -26,8 +26,20 @@ struct EngineReport {
 // and SQL text. Out of line, so that the checks of the per-row paths stay small.
 [[noreturn]] void RaiseStatementError(const Site &site, sqlite3_stmt *stmt, int code);
 
+// Finalizes a statement whose step failed with stepCode and raises the failure
+// (the code the finalize reports, else the step's) with the statement's text.
+[[noreturn]] void RaiseFailedStep(const Site &site, sqlite3_stmt *stmt, int stepCode);
+
+// Raises a bind's failure code with the engine's text for it (which is what
+// the engine says of a failed bind: an index out of range, a bind in the
+// middle of an execution). It takes nothing else, so that a bind costs no
+// more than it did before it told anyone.
+[[noreturn]] void RaiseBindFailure(int code);
+
 // Raises -1 "Out of range. (Field Index)" for a column index outside the row.
-[[noreturn]] void RaiseFieldIndex(int nIndex, int nFieldCount);
+// It takes nothing else, so that the getters' check costs them no more
+// instructions than it did before it told anyone.
+[[noreturn]] void RaiseFieldIndex(int nIndex);
 
 // Raises -1 "Statement object is NULL." for a cursor without a statement.
 [[noreturn]] void RaiseNoStatement();

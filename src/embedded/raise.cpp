@@ -1,6 +1,7 @@
 #include "embedded/raise.h"
 
 #include "connection_internals.h"
+#include "engine.h"
 #include "failure.h"
 #include "qdb/embedded/exception.h"
 
@@ -41,10 +42,19 @@ void RaiseStatementError(const Site &site, sqlite3_stmt *stmt, int code)
     RaiseEngineError(site, sqlite3_db_handle(stmt), code, sqlite3_sql(stmt));
 }
 
-void RaiseFieldIndex(int nIndex, int nFieldCount)
+void RaiseFailedStep(const Site &site, sqlite3_stmt *stmt, int stepCode)
+{
+    sqlite3 *db = sqlite3_db_handle(stmt);
+    const CString sql(sqlite3_sql(stmt));
+    RaiseEngineError(site, db, FinalizeFailedStep(stmt, stepCode), sql);
+}
+
+void RaiseBindFailure(int code) { RaiseEngineError({QDBDIAG_EMBEDDED, "CQDBStatement::Bind"}, nullptr, code, nullptr); }
+
+void RaiseFieldIndex(int nIndex)
 {
     CString reason;
-    reason.Format("column %d is outside the row's columns 0 to %d", nIndex, nFieldCount - 1);
+    reason.Format("column %d is outside the current row's columns", nIndex);
     RaiseRefusal({QDBDIAG_EMBEDDED, "CQDBRecordSet column read"}, -1, "Out of range. (Field Index)", reason);
 }
 

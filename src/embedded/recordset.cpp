@@ -2,12 +2,17 @@
 
 #include <sqlite3.h>
 
-#include "engine.h"
 #include "failure.h"
 #include "host/compare.h"
 #include "statement_core.h"
 
 using qdb_embedded::RowReader;
+
+namespace {
+
+const qdb_diagnostics::Site kMoveNext{QDBDIAG_EMBEDDED, "CQDBRecordSet::MoveNext"};
+
+} // namespace
 
 // Inline: every read of every row passes through it.
 inline void CQDBRecordSet::CheckStmt() const
@@ -46,20 +51,6 @@ void CQDBRecordSet::Finalize()
     qdb_embedded::CheckEngine({QDBDIAG_EMBEDDED, "CQDBRecordSet::Finalize"}, db, rc);
 }
 
-namespace {
-
-// Ends a cursor whose step failed: the statement is finalized, which reports
-// the step's code, and that code is raised with the statement's text.
-[[noreturn]] void RaiseFailedStep(sqlite3_stmt *failed, int rc)
-{
-    sqlite3 *db = sqlite3_db_handle(failed);
-    const CString sql(sqlite3_sql(failed));
-    qdb_embedded::RaiseEngineError({QDBDIAG_EMBEDDED, "CQDBRecordSet::MoveNext"}, db,
-                                   qdb_embedded::FinalizeFailedStep(failed, rc), sql);
-}
-
-} // namespace
-
 void CQDBRecordSet::MoveNext()
 {
     CheckStmt();
@@ -71,7 +62,7 @@ void CQDBRecordSet::MoveNext()
     }
     sqlite3_stmt *failed = m_pStmt;
     m_pStmt = nullptr;
-    RaiseFailedStep(failed, rc);
+    qdb_embedded::RaiseFailedStep(kMoveNext, failed, rc);
 }
 
 bool CQDBRecordSet::Fetch()

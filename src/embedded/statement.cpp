@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include "engine.h"
 #include "failure.h"
 #include "statement_core.h"
 
@@ -111,11 +110,9 @@ CQDBRecordSet CQDBStatement::ExecQuery()
         m_pStmt = nullptr;
         return CQDBRecordSet(pStmt, rc == SQLITE_DONE);
     }
-    // Finalizing reports the step's failure code; should it not, the step's stands.
-    const CString sql(sqlite3_sql(m_pStmt));
     sqlite3_stmt *pStmt = m_pStmt;
     m_pStmt = nullptr;
-    qdb_embedded::RaiseEngineError(kExecQuery, m_pDB, qdb_embedded::FinalizeFailedStep(pStmt, rc), sql);
+    qdb_embedded::RaiseFailedStep(kExecQuery, pStmt, rc);
 }
 
 void CQDBStatement::Reset()

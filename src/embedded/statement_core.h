@@ -46,7 +46,7 @@ private:
     int Checked(int nIndex) const
     {
         if (nIndex < 0 || nIndex >= m_nFieldCount)
-            RaiseFieldIndex(nIndex, m_nFieldCount);
+            RaiseFieldIndex(nIndex);
         return nIndex;
     }
 
@@ -86,10 +86,10 @@ public:
 private:
     static constexpr Site kBind{QDBDIAG_EMBEDDED, "CQDBStatement::Bind"};
 
-    void Check(int rc) const
+    static void Check(int rc)
     {
         if (rc != SQLITE_OK)
-            RaiseStatementError(kBind, m_pStmt, rc);
+            RaiseBindFailure(rc);
     }
 
     sqlite3_stmt *m_pStmt;

@@ -236,7 +236,7 @@ TEST(EmbeddedOwnRaises, CarryTheirReason)
         {"cursor without statement", [&] { empty.MoveNext(); }, "CQDBRecordSet statement check", -1,
          "Statement object is NULL.", "the cursor holds no statement"},
         {"column out of range", [&] { open.ExecQuery(" SELECT 1, 2; ").GetValueInt(2); }, "CQDBRecordSet column read",
-         -1, "Out of range. (Field Index)", "column 2 is outside the row's columns 0 to 1"},
+         -1, "Out of range. (Field Index)", "column 2 is outside the current row's columns"},
     };
     for (const auto &c : cases) {
         DiagnosticsRecorder recorder;
