@@ -30,6 +30,7 @@ test_groups=(
   "the test framework and the workbook writer of the spreadsheet tests|libgtest-dev libxlsxwriter-dev"
   "the second compiler of the C++20 and C++2b header test|clang-14"
   "the Debian package build and its dependency scan|dpkg-dev file"
+  "the API reference, built from the public headers|doxygen"
 )
 bench_groups=(
   "the benchmark library and callgrind|libbenchmark-dev valgrind"
