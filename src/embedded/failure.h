@@ -5,8 +5,11 @@
 #include "qdb/host/string.h"
 #include "embedded/raise.h"
 
-// What the connection's own members do with the engine's failures beside
-// raising them (embedded/raise.h).
+// The embedded layer's own raises beside those it offers the layers above
+// (embedded/raise.h): the engine's words read at the failing call, the raises
+// of the cursors', statements' and binds' failures (out of line, and taking
+// no more than the per-row paths hold already), and the failure codes
+// ExecCommand returns.
 namespace qdb_embedded {
 
 // What the engine says of the failure it just reported on db: its message and
