@@ -14,10 +14,13 @@
 #include "host/replacement_file.h"
 #include "sqltext/literal.h"
 #include "sqltext/names.h"
+#include "transfer_progress.h"
 
 using qdb_diagnostics::OperationScope;
 using qdb_diagnostics::Site;
 using qdb_diagnostics::TellRefusal;
+using qdb_embedded::Copy;
+using qdb_embedded::TransferProgress;
 
 namespace {
 
@@ -120,19 +123,33 @@ void RollBack(CQDB &db)
     }
 }
 
+// The query that counts the rows of a table (a name as the copies write it).
+CString CountOf(const CString &placedName)
+{
+    CString sql;
+    sql.Format(" SELECT COUNT(*) FROM %s; ", placedName.GetString());
+    return sql;
+}
+
 // Runs the copies of a transfer in one transaction. A copy that returns a
 // failure code rolls back every copy and gives false, so that no table is
-// left dropped or half copied; a raised error rolls back and goes on.
-bool RunCopies(CQDB &db, const std::vector<CString> &copies)
+// left dropped or half copied; a raised error rolls back and goes on. A stop
+// asked through the progress callback rolls back as a failure does: the
+// engine interrupts the copy at hand, or the next copy is not begun. The rows
+// are counted inside the transaction, so that they are the rows copied.
+bool RunCopies(CQDB &db, const std::vector<Copy> &copies, TransferProgress &progress)
 {
     if (db.ExecCommand(" BEGIN; ") != 0)
         return false;
     try {
-        for (const CString &copy : copies) {
-            if (db.ExecCommand(copy) != 0) {
+        progress.Plan(copies);
+        for (size_t i = 0; i < copies.size(); ++i) {
+            progress.Begin(i);
+            if (progress.Stopped() || db.ExecCommand(copies[i].sql) != 0 || progress.Stopped()) {
                 RollBack(db);
                 return false;
             }
+            progress.End();
         }
         if (db.ExecCommand(" COMMIT; ") != 0) {
             RollBack(db);
@@ -228,29 +245,49 @@ CString ViewInAttachedFile(const CString &definition, const char *alias)
 // The statements that write every table of db's main database, then its
 // views, into the file attached as target. Views come after every table, so
 // that each finds its tables in place.
-std::vector<CString> ExportCopies(CQDB &db, const AttachedFile &target)
+std::vector<Copy> ExportCopies(CQDB &db, const AttachedFile &target)
 {
-    std::vector<CString> copies, views;
+    std::vector<Copy> copies, views;
     CQDBRecordSet rs = db.ExecQuery(" SELECT * FROM sqlite_master; ");
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const CString type = rs.GetValueText("type");
         const CString name = StoredText(rs, "name");
         if (type.CompareNoCase("table") == 0 && !IsEngineTable(name)) {
-            CString copy;
-            copy.Format(" CREATE TABLE IF NOT EXISTS %s AS SELECT * FROM %s; ", target.Qualified(name).GetString(),
-                        TableName(name).GetString());
+            Copy copy{CString(), name, CountOf(TableName(name)), 0};
+            copy.sql.Format(" CREATE TABLE IF NOT EXISTS %s AS SELECT * FROM %s; ", target.Qualified(name).GetString(),
+                            TableName(name).GetString());
             copies.push_back(copy);
         } else if (type.CompareNoCase("view") == 0) {
-            views.push_back(ViewInAttachedFile(StoredText(rs, "sql"), kExportAlias));
+            views.push_back(Copy{ViewInAttachedFile(StoredText(rs, "sql"), kExportAlias), CString(), CString(), 0});
         }
     }
     copies.insert(copies.end(), views.begin(), views.end());
     return copies;
 }
 
+// What the engine's rebuild of the main database copies (VACUUM): every table
+// with rows of its own, copied by a statement of the engine that begins as
+// sql says, with its indexes.
+std::vector<Copy> RebuildCopies(CQDB &db)
+{
+    std::vector<Copy> copies;
+    CQDBRecordSet rs = db.ExecQuery(" SELECT name, (SELECT COUNT(*) FROM main.sqlite_master AS i WHERE i.type = 'index'"
+                                    " AND i.tbl_name = t.name) FROM main.sqlite_master AS t WHERE t.type = 'table'"
+                                    " AND coalesce(t.rootpage, 0) > 0; ");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const CString name = StoredText(rs, "name");
+        Copy copy{"INSERT INTO vacuum_db." + qdb_sqltext::SqlLiteral(name) + " ", name,
+                  CountOf("main." + TableName(name)), rs.GetValueInt(1)};
+        copies.push_back(copy);
+    }
+    return copies;
+}
+
 } // namespace
 
-bool CQDB::ImportDB(const CString &path)
+bool CQDB::ImportDB(const CString &path) { return ImportDB(path, nullptr, nullptr); }
+
+bool CQDB::ImportDB(const CString &path, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
 {
     const OperationScope scope(kImportDB);
     if (!m_bOpen || m_pDB == nullptr)
@@ -265,21 +302,25 @@ bool CQDB::ImportDB(const CString &path)
 
     CString schema;
     schema.Format(" SELECT * FROM '%s'.'sqlite_master'; ", kImportAlias);
-    std::vector<CString> copies;
+    std::vector<Copy> copies;
     for (const CString &name : TableNames(*this, schema)) {
-        CString drop, create;
-        drop.Format(" DROP TABLE IF EXISTS main.%s; ", TableName(name).GetString());
-        create.Format(" CREATE TABLE %s AS SELECT * FROM %s; ", TableName(name).GetString(),
-                      source.Qualified(name).GetString());
+        Copy drop, create{CString(), name, CountOf(source.Qualified(name)), 0};
+        drop.sql.Format(" DROP TABLE IF EXISTS main.%s; ", TableName(name).GetString());
+        create.sql.Format(" CREATE TABLE %s AS SELECT * FROM %s; ", TableName(name).GetString(),
+                          source.Qualified(name).GetString());
         copies.push_back(drop);
         copies.push_back(create);
     }
-    if (!RunCopies(*this, copies))
+    TransferProgress progress(*this, pfnProgress, pContext);
+    if (!RunCopies(*this, copies, progress) || source.Detach() != 0)
         return false;
-    return source.Detach() == 0;
+    progress.Finish();
+    return true;
 }
 
-bool CQDB::ExportDB(const CString &path)
+bool CQDB::ExportDB(const CString &path) { return ExportDB(path, nullptr, nullptr); }
+
+bool CQDB::ExportDB(const CString &path, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
 {
     const OperationScope scope(kExportDB);
     if (!m_bOpen || m_pDB == nullptr)
@@ -300,11 +341,13 @@ bool CQDB::ExportDB(const CString &path)
     qdb_host::ReplacementFile file;
     if (!file.Create(path, "export"))
         return Refuse(kExportDB, "the new file beside the target cannot be created");
+    TransferProgress progress(*this, pfnProgress, pContext);
     {
         AttachedFile target(*this, kExportAlias);
         if (target.Attach(file.Path()) != 0)
             return false;
-        if (!RunCopies(*this, ExportCopies(*this, target)) || target.Detach() != 0)
+        const std::vector<Copy> copies = ExportCopies(*this, target);
+        if (!RunCopies(*this, copies, progress) || target.Detach() != 0)
             return false;
     }
     if (!file.Flush())
@@ -314,10 +357,13 @@ bool CQDB::ExportDB(const CString &path)
         return Refuse(kExportDB, "the target is in use by another connection, or cannot be replaced");
     if (!file.Replace())
         return Refuse(kExportDB, "the new file cannot take the target's place");
+    progress.Finish();
     return true;
 }
 
-bool CQDB::MergeDB(const CString &path, bool bIntoThis)
+bool CQDB::MergeDB(const CString &path, bool bIntoThis) { return MergeDB(path, bIntoThis, nullptr, nullptr); }
+
+bool CQDB::MergeDB(const CString &path, bool bIntoThis, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
 {
     const OperationScope scope(kMergeDB);
     if (!m_bOpen)
@@ -329,21 +375,28 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis)
     AttachedFile other(*this, kMergeAlias);
     // Clears an attachment of the alias that someone else left behind.
     other.DetachQuietly();
+    TransferProgress progress(*this, pfnProgress, pContext);
     try {
         if (other.Attach(path) != 0)
             return false;
 
-        std::vector<CString> copies;
+        // Every row of both sides is read: the source's, and the target's to
+        // compare them with.
+        std::vector<Copy> copies;
+        const auto merge = [&](const CString &name, const CString &target, const CString &source) {
+            Copy copy{CString(), name, CString(), 0};
+            copy.sql.Format(" INSERT INTO %s SELECT * FROM %s EXCEPT SELECT * FROM %s; ", target.GetString(),
+                            source.GetString(), target.GetString());
+            copy.countSql.Format(" SELECT (SELECT COUNT(*) FROM %s) + (SELECT COUNT(*) FROM %s); ", source.GetString(),
+                                 target.GetString());
+            copies.push_back(copy);
+        };
         if (bIntoThis) {
             CString schema;
             schema.Format(" SELECT * FROM '%s'.'sqlite_master'; ", kMergeAlias);
             for (const CString &name : TableNames(*this, schema)) {
-                if (!HoldsTable(*this, name))
-                    continue;
-                CString copy;
-                copy.Format(" INSERT INTO %s SELECT * FROM %s EXCEPT SELECT * FROM %s; ", TableName(name).GetString(),
-                            other.Qualified(name).GetString(), TableName(name).GetString());
-                copies.push_back(copy);
+                if (HoldsTable(*this, name))
+                    merge(name, TableName(name), other.Qualified(name));
             }
         } else {
             // The target file is asked through a connection of its own, which
@@ -352,30 +405,34 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis)
             if (!target.OpenDB(path, false))
                 qdb_embedded::RaiseRefusal(kMergeDB, 0, nullptr, "the file cannot be opened");
             for (const CString &name : TableNames(*this, " SELECT * FROM 'sqlite_master'; ")) {
-                if (!HoldsTable(target, name))
-                    continue;
-                CString copy;
-                copy.Format(" INSERT INTO %s SELECT * FROM %s EXCEPT SELECT * FROM %s; ",
-                            other.Qualified(name).GetString(), TableName(name).GetString(),
-                            other.Qualified(name).GetString());
-                copies.push_back(copy);
+                if (HoldsTable(target, name))
+                    merge(name, other.Qualified(name), TableName(name));
             }
         }
-        if (!RunCopies(*this, copies))
+        if (!RunCopies(*this, copies, progress))
             return false;
     } catch (CQDBException *e) {
         e->Delete();
         return false;
     }
     other.DetachQuietly();
+    progress.Finish();
     return true;
 }
 
-bool CQDB::CompactDB()
+bool CQDB::CompactDB() { return CompactDB(nullptr, nullptr); }
+
+bool CQDB::CompactDB(QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
 {
     const OperationScope scope(kCompactDB);
     if (!m_bOpen)
         return Refuse(kCompactDB, kNotOpen);
     CheckDB();
-    return ExecCommand(" VACUUM; ") == 0;
+    TransferProgress progress(*this, pfnProgress, pContext);
+    const std::vector<Copy> copies = pfnProgress != nullptr ? RebuildCopies(*this) : std::vector<Copy>();
+    progress.PlanRebuild(copies);
+    if (ExecCommand(" VACUUM; ") != 0)
+        return false;
+    progress.Finish();
+    return true;
 }

@@ -39,6 +39,31 @@ struct QDBFIELDINFO {
     int nHidden = 0;
 };
 
+/// How far a whole-file operation that is watched (the overloads of
+/// CQDB::ImportDB, ExportDB, MergeDB and CompactDB that take a
+/// QDB_PROGRESS_CALLBACK) has come, in rows.
+struct QDBPROGRESS {
+    /// The rows dealt with so far; grows with each call, and equals nTotal in
+    /// the last call of work that completes.
+    __int64 nDone;
+    /// The rows of the whole work, counted before it began: the rows of every
+    /// table copied (ImportDB, ExportDB, CompactDB), or of both sides of every
+    /// table merged, which are all compared (MergeDB).
+    __int64 nTotal;
+    /// The table at hand, in the ANSI code page; "" before the first table and
+    /// in the last call.
+    const char *pszTable;
+};
+
+/// A progress callback: called many times while the work runs, also within
+/// one table's copy, on the thread that runs the work, from inside the
+/// engine (its progress handler); pContext is the caller's, as given to the
+/// operation. Answers true to go on, false to stop: the work then stops at
+/// once, everything it did is rolled back, and the operation answers false.
+/// A callback that throws stops the work as well (what it throws is dropped).
+/// It must not call back into the library.
+typedef bool (*QDB_PROGRESS_CALLBACK)(const QDBPROGRESS *pProgress, void *pContext);
+
 /// CQDB: one connection of the embedded engine to one database file, or to an
 /// in-memory database (":memory:").
 ///
@@ -231,6 +256,30 @@ public:
     /// cannot compact: inside a transaction, or while a cursor or statement
     /// of the connection runs.
     bool CompactDB();
+
+    /// The whole-file operations above, watched and stoppable: each does what
+    /// its plain form does, with the same statements, answers and raises, and
+    /// calls pfnProgress (see QDB_PROGRESS_CALLBACK) with its figures: first
+    /// as each table's copy begins, then many times within it, last with
+    /// nDone equal to nTotal. The rows are counted before the work begins (a
+    /// COUNT of each table, which a NULL pfnProgress skips: the plain form
+    /// then runs). CompactDB's figure within a table is estimated from the
+    /// engine's own work, as the engine counts no rows while it rebuilds the
+    /// file; the others count the rows the engine has read. When the callback
+    /// stops the work, the operation answers false, as after Interrupt: the
+    /// copies are rolled back, the open database is as before, the other file
+    /// of an import or a merge is untouched, and an export leaves its target
+    /// as a failed export does (the old file whole). The engine keeps one
+    /// progress handler per connection: the operation sets its own for its
+    /// run and leaves none afterwards, so a handler the application set
+    /// through GetDBHandle is gone (set it again).
+    bool ImportDB(const CString &path, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext);
+    /// ExportDB(path), watched; see ImportDB(path, pfnProgress, pContext).
+    bool ExportDB(const CString &path, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext);
+    /// MergeDB(path, bIntoThis), watched; see ImportDB(path, pfnProgress, pContext).
+    bool MergeDB(const CString &path, bool bIntoThis, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext);
+    /// CompactDB(), watched; see ImportDB(path, pfnProgress, pContext).
+    bool CompactDB(QDB_PROGRESS_CALLBACK pfnProgress, void *pContext);
 
     /// What the connection holds beside the engine handle; defined, and
     /// reached, inside the library only.
