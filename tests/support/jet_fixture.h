@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,13 @@ inline std::string CopyJetFixture(const std::string &name, const TempDir &folder
     std::filesystem::copy_file(JetFixturesDir() + "/" + name, copy);
     return copy;
 }
+
+// A damaged copy of a shared Jet file in `folder`: its first `keepBytes`
+// bytes (all of them for 0), then the byte patch in `patchFile` applied. A
+// patch file holds lines "<offset> <hex bytes...>" (the offset in hex as well;
+// "#" begins a comment). Returns the copy's path.
+std::string DamagedJetFixture(const std::string &name, const TempDir &folder, size_t keepBytes,
+                              const std::string &patchFile = "");
 
 } // namespace qdbtest
 
