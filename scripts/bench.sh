@@ -3,10 +3,16 @@
 # repetitions in random interleaving, then prints the median of each case and,
 # for each pair <Case>_qdb / <Case>_raw (same arguments), the ratio of their
 # medians (library time / raw time; 1.00 means as fast as the raw C API).
-# Extra arguments go to every benchmark executable (e.g. --benchmark_filter=Scan).
+# Extra arguments go to every benchmark executable (e.g. --benchmark_filter=Scan);
+# -j N sets the build jobs. The tree is $QDB_BUILD_DIR/build-bench.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
+# shellcheck source=settings.sh
+source "$root/scripts/settings.sh"
+take_jobs_option "$@"
+set -- ${args[@]+"${args[@]}"}
+"$root/scripts/install-deps.sh" bench
+build="$build_root/build-bench"
 QDB_BUILD_TYPE=Release "$root/scripts/build.sh" "$build" -DQDB_BUILD_BENCHMARKS=ON \
   -DQDB_BUILD_TESTS=OFF -DQDB_BUILD_EXAMPLES=OFF
 

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Installs qdb into a temporary prefix and builds a small program against it
 # three ways: the CMake package, pkg-config, and add_subdirectory of the tree.
+#   scripts/check-install.sh [release-tree]
+# The release tree (default: $QDB_BUILD_DIR/build-release) is configured and
+# built here; the test command hands over the one it built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d /tmp/qdb-install-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=settings.sh
+source "$root/scripts/settings.sh"
+take_jobs_option
+build_release_tree "${1:-}"
+make_scratch install
 
-cmake -S "$root" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DQDB_BUILD_TESTS=OFF -DQDB_BUILD_EXAMPLES=OFF >/dev/null
-cmake --build "$work/build" -j "$(nproc)" >/dev/null
 # As the README says: the prefix is chosen at install time, not when configuring.
-cmake --install "$work/build" --prefix "$work/prefix" >/dev/null
+cmake --install "$release_tree" --prefix "$work/prefix" >/dev/null
 
 cmake -S "$root/tests/consumer" -B "$work/package" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/package" >/dev/null
-libdir=$(dirname "$(find "$work/prefix" -name 'libqdb.so' | head -n 1)")
+libdir=$(dirname "$(find "$work/prefix" -name 'libqdb.so' -print -quit)")
 LD_LIBRARY_PATH="$libdir" "$work/package/consumer"
 
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
@@ -24,6 +28,6 @@ LD_LIBRARY_PATH="$libdir" "$work/pkgconfig-consumer"
 
 # A parent that builds static libraries by default still gets the shared qdb.
 cmake -S "$root/tests/consumer" -B "$work/subdirectory" -DQDB_CONSUMER_SOURCE="$root" -DBUILD_SHARED_LIBS=OFF >/dev/null
-cmake --build "$work/subdirectory" -j "$(nproc)" >/dev/null
+cmake --build "$work/subdirectory" -j "$jobs" >/dev/null
 "$work/subdirectory/consumer"
 echo "check-install: package, pkg-config and add_subdirectory consumers all work"

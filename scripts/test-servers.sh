@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Starts or stops the servers the tests use: PostgreSQL 15 and MariaDB 10.11 on
-# 127.0.0.1 at their default ports, each in a folder under $QDB_SERVERS_DIR,
-# with a test database, a test user, the login role "Admin", and private ODBC
-# ini files that register the drivers and one data source per server (plus
-# SQLite). Nothing outside $QDB_SERVERS_DIR changes.
+# 127.0.0.1, each in a folder under $QDB_SERVERS_DIR, with a test database, a
+# test user, the login role "Admin", and private ODBC ini files that register
+# the drivers and one data source per server (plus SQLite). Nothing outside
+# $QDB_SERVERS_DIR changes.
 #
 #   QDB_SERVERS_DIR=/tmp/my-servers scripts/test-servers.sh start
 #   source /tmp/my-servers/env.sh      # ODBCSYSINI, ODBCINI, QDB_PG_*, QDB_MARIADB_*
 #   QDB_SERVERS_DIR=/tmp/my-servers scripts/test-servers.sh stop
 #
+# The servers run as the invoking user; only when that is root do they run as
+# the users postgres and mysql. They take the default ports 5432 and 3306 when
+# those are free and other free ports when not (a developer's own server);
+# QDB_PG_PORT and QDB_MARIADB_PORT ask for given ports, which must be free.
 # Without QDB_SERVERS_DIR, start makes a new temporary folder and prints it.
 # env.sh holds the generated passwords; it is readable by its owner only and
 # this script never prints them.
 set -euo pipefail
 
 pg_bin=/usr/lib/postgresql/15/bin
+# In /usr/sbin, which an ordinary user's PATH leaves out.
+mariadbd=/usr/sbin/mariadbd
 odbc_lib=/usr/lib/x86_64-linux-gnu/odbc
-pg_port=${QDB_PG_PORT:-5432}
-mariadb_port=${QDB_MARIADB_PORT:-3306}
 database=qdb_test
 user=qdb_test
 marker=.qdb-test-servers
@@ -35,6 +39,44 @@ port_taken() {
     fi
 }
 
+# free_port <asked> <default>: the asked port, which must be free; else the
+# default when free; else a free port from 20000-29999, below the kernel's
+# range for outgoing connections.
+free_port() {
+    local asked=$1 default=$2 port i
+    if [ -n "$asked" ]; then
+        port_taken "$asked" && die "port $asked is already in use"
+        echo "$asked"
+        return
+    fi
+    port_taken "$default" || { echo "$default"; return; }
+    port=$((20000 + RANDOM % 10000))
+    for ((i = 0; i < 10000; i++)); do
+        port_taken "$port" || { echo "$port"; return; }
+        port=$((20000 + (port - 20000 + 1) % 10000))
+    done
+    die "no free port found between 20000 and 29999"
+}
+
+# as_server_user <postgres|mysql> <command...>: as root, the command runs as the
+# server's system user; otherwise as the invoking user.
+as_server_user() {
+    local user=$1
+    shift
+    if [ "$(id -u)" -eq 0 ]; then
+        runuser -u "$user" -- "$@"
+    else
+        "$@"
+    fi
+}
+
+# server_folder <path> <postgres|mysql>: a folder only the server's user can enter.
+server_folder() {
+    mkdir -p "$1"
+    [ "$(id -u)" -ne 0 ] || chown "$2:$2" "$1"
+    chmod 700 "$1"
+}
+
 # wait_until <seconds> <what> <command...>
 wait_until() {
     local seconds=$1 what=$2 i
@@ -48,19 +90,19 @@ wait_until() {
 
 start_postgres() {
     local d=$dir/postgres password=$1 admin_password=$2
-    mkdir -p "$d" && chown postgres:postgres "$d" && chmod 700 "$d"
-    if ! runuser -u postgres -- "$pg_bin/initdb" -D "$d/data" -U postgres --auth-local=trust \
+    server_folder "$d" postgres
+    if ! as_server_user postgres "$pg_bin/initdb" -D "$d/data" -U postgres --auth-local=trust \
         --auth-host=scram-sha-256 -E UTF8 --locale=C.UTF-8 >"$d/initdb.log" 2>&1; then
         tail -n 20 "$d/initdb.log" >&2
         die "PostgreSQL initdb failed (log: $d/initdb.log)"
     fi
-    if ! runuser -u postgres -- "$pg_bin/pg_ctl" -D "$d/data" -l "$d/server.log" \
+    if ! as_server_user postgres "$pg_bin/pg_ctl" -D "$d/data" -l "$d/server.log" \
         -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $d" -w -t 30 start >/dev/null; then
         tail -n 20 "$d/server.log" >&2
         die "PostgreSQL did not start (log: $d/server.log)"
     fi
     # SQL goes through standard input so that no password shows in a process list.
-    runuser -u postgres -- "$pg_bin/psql" -q -h "$d" -p "$pg_port" -U postgres -d postgres -v ON_ERROR_STOP=1 \
+    as_server_user postgres "$pg_bin/psql" -q -h "$d" -p "$pg_port" -U postgres -d postgres -v ON_ERROR_STOP=1 \
         >/dev/null <<SQL
 CREATE ROLE $user LOGIN PASSWORD '$password';
 CREATE ROLE "Admin" LOGIN PASSWORD '$admin_password';
@@ -69,7 +111,7 @@ GRANT ALL ON DATABASE $database TO "Admin";
 SQL
     # "Admin" works on the test user's tables as a member of its role, and the
     # test user may read and change the tables "Admin" creates.
-    runuser -u postgres -- "$pg_bin/psql" -q -h "$d" -p "$pg_port" -U postgres -d "$database" -v ON_ERROR_STOP=1 \
+    as_server_user postgres "$pg_bin/psql" -q -h "$d" -p "$pg_port" -U postgres -d "$database" -v ON_ERROR_STOP=1 \
         >/dev/null <<SQL
 GRANT ALL ON SCHEMA public TO "Admin";
 GRANT $user TO "Admin";
@@ -80,13 +122,16 @@ SQL
 
 start_mariadb() {
     local d=$dir/mariadb password=$1 admin_password=$2
-    mkdir -p "$d" && chown mysql:mysql "$d" && chmod 700 "$d"
-    if ! mariadb-install-db --no-defaults --user=mysql --datadir="$d/data" --lower-case-table-names=1 \
+    server_folder "$d" mysql
+    # As root the server must be told its user; any other user it runs as itself.
+    local as_user=()
+    [ "$(id -u)" -ne 0 ] || as_user=(--user=mysql)
+    if ! mariadb-install-db --no-defaults "${as_user[@]}" --datadir="$d/data" --lower-case-table-names=1 \
         --auth-root-authentication-method=normal --skip-test-db >"$d/install.log" 2>&1; then
         tail -n 20 "$d/install.log" >&2
         die "mariadb-install-db failed (log: $d/install.log)"
     fi
-    setsid mariadbd --no-defaults --user=mysql --datadir="$d/data" --socket="$d/mysqld.sock" \
+    setsid "$mariadbd" --no-defaults "${as_user[@]}" --datadir="$d/data" --socket="$d/mysqld.sock" \
         --port="$mariadb_port" --bind-address=127.0.0.1 --pid-file="$d/mysqld.pid" --log-error="$d/error.log" \
         --skip-name-resolve --lower-case-table-names=1 --innodb-buffer-pool-size=64M \
         </dev/null >/dev/null 2>&1 &
@@ -197,11 +242,12 @@ ENV
 }
 
 start() {
-    [ "$(id -u)" -eq 0 ] || die "must run as root (the servers run as the users postgres and mysql)"
-    [ -x "$pg_bin/initdb" ] || die "PostgreSQL 15 is not installed ($pg_bin); run scripts/install-deps.sh"
-    command -v mariadbd >/dev/null || die "MariaDB is not installed; run scripts/install-deps.sh"
-    port_taken "$pg_port" && die "port $pg_port is already in use: stop whatever listens there first"
-    port_taken "$mariadb_port" && die "port $mariadb_port is already in use: stop whatever listens there first"
+    [ -x "$pg_bin/initdb" ] || die "PostgreSQL 15 is not installed ($pg_bin); run scripts/install-deps.sh test"
+    [ -x "$mariadbd" ] || die "MariaDB is not installed ($mariadbd); run scripts/install-deps.sh test"
+    pg_port=$(free_port "${QDB_PG_PORT:-}" 5432)
+    [ "$pg_port" = 5432 ] || say "port 5432 is taken: PostgreSQL takes port $pg_port"
+    mariadb_port=$(free_port "${QDB_MARIADB_PORT:-}" 3306)
+    [ "$mariadb_port" = 3306 ] || say "port 3306 is taken: MariaDB takes port $mariadb_port"
 
     dir=${QDB_SERVERS_DIR:-$(mktemp -d /tmp/qdb-servers-XXXXXX)}
     mkdir -p "$dir"
@@ -211,8 +257,9 @@ start() {
     : >"$dir/$marker"
     # A start that fails half-way stops what it started.
     trap '[ -s "$dir/env.sh" ] || QDB_SERVERS_DIR=$dir stop >/dev/null 2>&1 || true' EXIT
-    # The server users must reach their folders inside.
-    chmod 755 "$dir"
+    # As root, the server users must reach their folders inside; otherwise
+    # the folder stays the invoking user's own.
+    if [ "$(id -u)" -eq 0 ]; then chmod 755 "$dir"; else chmod 700 "$dir"; fi
 
     local password admin_password
     password=$(random_password)
@@ -232,7 +279,7 @@ stop() {
     [ -e "$dir/$marker" ] || die "$dir holds no servers started by this script"
     local status=0
     if [ -f "$dir/postgres/data/postmaster.pid" ]; then
-        runuser -u postgres -- "$pg_bin/pg_ctl" -D "$dir/postgres/data" -m fast -w -t 30 stop >/dev/null || status=1
+        as_server_user postgres "$pg_bin/pg_ctl" -D "$dir/postgres/data" -m fast -w -t 30 stop >/dev/null || status=1
         say "PostgreSQL stopped"
     fi
     if [ -f "$dir/mariadb/mysqld.pid" ]; then

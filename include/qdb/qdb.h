@@ -8,3 +8,4 @@
 #include "qdb/binding.h"
 #include "qdb/gridstore.h"
 #include "qdb/element.h"
+#include "qdb/version.h"

@@ -10,6 +10,7 @@
 #include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"
+#include "sqltext/names.h"
 
 using qdb_binding::ForEachItem;
 
@@ -18,7 +19,8 @@ namespace {
 typedef CMap<CString, const char *, int, int> ColumnMap;
 
 // Upper-cased name to index for every named column of the stored table; also
-// gives the names joined by "," in column order.
+// gives the names joined by "," in column order, each written so that a name
+// from the file that is no plain identifier stays one column of the rebuild.
 void ReadStoredColumns(CQDB &db, const CString &table, int nFieldCount, ColumnMap &columns, CString *list)
 {
     for (int i = 0; i < nFieldCount; ++i) {
@@ -29,7 +31,7 @@ void ReadStoredColumns(CQDB &db, const CString &table, int nFieldCount, ColumnMa
         if (list != nullptr) {
             if (i > 0 && !list->IsEmpty())
                 *list += ",";
-            *list += name;
+            *list += qdb_sqltext::PlacedName(name);
         }
     }
 }

@@ -190,6 +190,7 @@ int CDBBind::ExecuteSQL()
         m_pDBConn->BeginTrans();
         bInTransaction = true;
         bool bHeldBack = false;
+        bool bSessionPrepared = false;
         CString strSQL;
         for (long i = 0; i < nCount; ++i) {
             const unsigned long nID = _GetUniqueIndex(static_cast<unsigned long>(i));
@@ -199,6 +200,11 @@ int CDBBind::ExecuteSQL()
                 continue;
             }
             const eELEMENTSTATUS eStatus = record->second.eStatus;
+            // How the session reads literals decides how values are written,
+            // so it is settled before the first statement is built.
+            if (!bSessionPrepared && !_PrepareSession())
+                return fail();
+            bSessionPrepared = true;
             if (!_MakeDBQuery(eStatus, record->second.vecData, nID, strSQL))
                 return fail();
             _ShowTraceMsgGeneral(strFuncName, nID, strSQL);

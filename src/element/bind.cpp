@@ -29,7 +29,10 @@ CDBBind::CDBBind(CString strDSN, CString strTable, CString strDBPath, CString st
     m_strPKName.MakeUpper();
     // A failed connection is shown by CDBConn itself and shows later as failing statements.
     m_pDBConn->Connect(m_strDSN, kUserName, PasswordSetting(), kConnectTimeoutSeconds);
-    m_bBackslashEscapes = _ReadsBackslashEscapes();
+    // Data sources other than MariaDB and MySQL are asked once; a question
+    // that fails leaves the standard literals. MariaDB and MySQL sessions are
+    // made to read no escapes before every batch.
+    m_bBackslashEscapes = _ReadsBackslashEscapes() == TRUE;
     _GetColumnInfo(m_vecColumnInfo);
 }
 

@@ -1,4 +1,5 @@
 #include "element/value_text.h"
+#include "odbc/dbms_name.h"
 #include "qdb/element.h"
 #include "qdb/host/dao.h"
 #include "qdb/odbc.h"
@@ -104,12 +105,36 @@ int CDBBind::_GetPKAutoIncreaseValue(unsigned char nColumnIndex, CString &strVal
 int CDBBind::_ReadsBackslashEscapes()
 {
     if (!m_pDBConn->IsConnected())
-        return FALSE;
+        return -1;
     CDBRs rs(m_pDBConn.get());
     // The literal '\\' holds one character where a backslash escapes, two elsewhere.
-    if (!rs.Execute("Select Length('\\\\')") || !rs.Fetch())
-        return FALSE;
     int nLength = 0;
-    rs.GetValue(1, nLength);
-    return nLength == 1;
+    if (!rs.Execute("Select Length('\\\\')") || !rs.Fetch() || !rs.GetValue(1, nLength))
+        return -1;
+    return nLength == 1 ? TRUE : nLength == 2 ? FALSE : -1;
+}
+
+int CDBBind::_PrepareSession()
+{
+    // MariaDB and MySQL read backslash escapes unless told otherwise. No way
+    // of doubling them is right for every server: the trail byte of a
+    // double-byte character (0x5C in Shift-JIS) is a backslash to a server
+    // that reads another encoding and none to one that reads the same. So the
+    // session is told to read none (the server reports that to the driver,
+    // whose own escaping follows), asked again before every batch because a
+    // reconnect of the driver starts a session with the server's defaults.
+    const CString strDBMS = qdb_odbc::DbmsName(*m_pDBConn);
+    if (strDBMS.CompareNoCase("MariaDB") != 0 && strDBMS.CompareNoCase("MySQL") != 0)
+        return TRUE;
+    int bEscapes = _ReadsBackslashEscapes();
+    if (bEscapes == TRUE) {
+        CDBRs rs(m_pDBConn.get());
+        rs.Execute("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'NO_BACKSLASH_ESCAPES')");
+        bEscapes = _ReadsBackslashEscapes();
+    }
+    // A session that cannot be asked is not taken for one without escapes.
+    if (bEscapes != FALSE)
+        return FALSE;
+    m_bBackslashEscapes = FALSE;
+    return TRUE;
 }

@@ -41,22 +41,26 @@ bool RenderDouble(double value, CString &out)
     return true;
 }
 
-// The text between single quotes, each quote doubled (and, for a data source
-// that reads backslash escapes, each backslash doubled), so that no value can
-// end its literal early. Double-byte characters of the ANSI code page pass
-// whole: a trail byte that looks like a backslash (as in Shift-JIS) is not one.
+// The text between single quotes, so that no value can end its literal early.
+// A quote is doubled wherever it stands: 0x27 is a trail byte of no ANSI code
+// page, so to every server it is a quote, also right after a lead byte. For a
+// session that reads backslash escapes each backslash is doubled too, except
+// the trail byte of a double-byte character (as in Shift-JIS), which such a
+// server reads in the client encoding as part of its character.
 void RenderQuoted(const char *text, LiteralStyle style, CString &out)
 {
     std::string quoted;
     quoted.reserve(std::strlen(text) + 2);
     quoted += '\'';
+    bool trailByte = false;
     for (const char *p = text; *p; ++p) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1]) {
-            quoted += *p++;
-        } else if (*p == '\'' || (*p == '\\' && style == LiteralStyle::backslashEscapes)) {
-            quoted += *p;
-        }
+        const BYTE byte = static_cast<BYTE>(*p);
+        if (byte == '\'')
+            quoted += '\'';
+        else if (byte == '\\' && style == LiteralStyle::backslashEscapes && !trailByte)
+            quoted += '\\';
         quoted += *p;
+        trailByte = !trailByte && byte != '\'' && IsDBCSLeadByte(byte);
     }
     quoted += '\'';
     out = CString(std::move(quoted));

@@ -22,7 +22,7 @@ QDB_EXPORT double ReadDouble(const char *text);
 // How the data source reads string literals.
 enum class LiteralStyle {
     standard,         // only a doubled quote is special
-    backslashEscapes, // a backslash escapes the next character too (MySQL, MariaDB)
+    backslashEscapes, // a backslash escapes the next character too
 };
 
 // Sets out to the SQL text of `text` for a column of DAO type nType and

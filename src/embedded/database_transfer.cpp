@@ -11,6 +11,7 @@
 #include "engine_path.h"
 #include "raise.h"
 #include "sql_literal.h"
+#include "sqltext/names.h"
 
 using qdb_embedded::RaiseQDB;
 
@@ -25,6 +26,11 @@ bool PathExists(const CString &path)
     CFileFind find;
     return !path.IsEmpty() && find.FindFile(path);
 }
+
+// A table name read from a schema table, as the copies write it: in single
+// quotes, or in the engine's double-quote form when it is no plain name (a
+// quote in it would otherwise end the name and let the rest run as SQL).
+CString TableName(const CString &name) { return qdb_sqltext::PlacedName(name, "'", "'"); }
 
 // The engine's own tables (sqlite_sequence, sqlite_stat1, ...) cannot be
 // created by a statement, so no transfer touches them.
@@ -139,7 +145,7 @@ public:
     CString Qualified(const CString &table) const
     {
         CString name;
-        name.Format("'%s'.'%s'", m_alias, table.GetString());
+        name.Format("'%s'.%s", m_alias, TableName(table).GetString());
         return name;
     }
 
@@ -190,8 +196,9 @@ bool CQDB::ImportDB(const CString &path)
     std::vector<CString> copies;
     for (const CString &name : TableNames(*this, schema)) {
         CString drop, create;
-        drop.Format(" DROP TABLE IF EXISTS main.'%s'; ", name.GetString());
-        create.Format(" CREATE TABLE '%s' AS SELECT * FROM %s; ", name.GetString(), source.Qualified(name).GetString());
+        drop.Format(" DROP TABLE IF EXISTS main.%s; ", TableName(name).GetString());
+        create.Format(" CREATE TABLE %s AS SELECT * FROM %s; ", TableName(name).GetString(),
+                      source.Qualified(name).GetString());
         copies.push_back(drop);
         copies.push_back(create);
     }
@@ -230,8 +237,8 @@ bool CQDB::ExportDB(const CString &path)
             const CString name = rs.GetValueText("name");
             if (type.CompareNoCase("table") == 0 && !IsEngineTable(name)) {
                 CString copy;
-                copy.Format(" CREATE TABLE IF NOT EXISTS %s AS SELECT * FROM '%s'; ",
-                            target.Qualified(name).GetString(), name.GetString());
+                copy.Format(" CREATE TABLE IF NOT EXISTS %s AS SELECT * FROM %s; ", target.Qualified(name).GetString(),
+                            TableName(name).GetString());
                 copies.push_back(copy);
             } else if (type.CompareNoCase("view") == 0) {
                 // The definition as stored (UTF-8), not converted to the
@@ -271,8 +278,8 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis)
                 if (!IsExistTable(name))
                     continue;
                 CString copy;
-                copy.Format(" INSERT INTO '%s' SELECT * FROM %s EXCEPT SELECT * FROM '%s'; ", name.GetString(),
-                            other.Qualified(name).GetString(), name.GetString());
+                copy.Format(" INSERT INTO %s SELECT * FROM %s EXCEPT SELECT * FROM %s; ", TableName(name).GetString(),
+                            other.Qualified(name).GetString(), TableName(name).GetString());
                 copies.push_back(copy);
             }
         } else {
@@ -285,8 +292,9 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis)
                 if (!target.IsExistTable(name))
                     continue;
                 CString copy;
-                copy.Format(" INSERT INTO %s SELECT * FROM '%s' EXCEPT SELECT * FROM %s; ",
-                            other.Qualified(name).GetString(), name.GetString(), other.Qualified(name).GetString());
+                copy.Format(" INSERT INTO %s SELECT * FROM %s EXCEPT SELECT * FROM %s; ",
+                            other.Qualified(name).GetString(), TableName(name).GetString(),
+                            other.Qualified(name).GetString());
                 copies.push_back(copy);
             }
         }

@@ -1,5 +1,7 @@
 #include "gridstore/engine.h"
 
+#include <cstring>
+
 #include "host/text_convert.h"
 #include "qdb/host/messagebox.h"
 
@@ -15,13 +17,47 @@ using EngineTextPtr = std::unique_ptr<char, EngineTextFreer>;
 // The message the engine gave with a failed call, or its text for the code.
 CString MessageOf(int code, const char *message) { return CString(message ? message : sqlite3_errstr(code)); }
 
+// Whether the text holds a statement: anything the engine compiles, or
+// refuses, beyond blanks, semicolons and comments.
+bool HoldsAStatement(sqlite3 *db, const char *text)
+{
+    sqlite3_stmt *raw = nullptr;
+    const int code = sqlite3_prepare_v2(db, text, -1, &raw, nullptr);
+    const StatementPtr statement(raw);
+    return code != SQLITE_OK || statement;
+}
+
 } // namespace
 
-int Exec(sqlite3 *db, const char *sql, sqlite3_callback callback, void *argument, CString &message)
+int CheckOneStatement(sqlite3 *db, const char *sql, CString &message)
+{
+    // Statements end at a semicolon: a text without one holds one at most.
+    if (!db || !std::strchr(sql, ';'))
+        return SQLITE_OK;
+    sqlite3_stmt *raw = nullptr;
+    const char *rest = nullptr;
+    const int code = sqlite3_prepare_v2(db, sql, -1, &raw, &rest);
+    const StatementPtr first(raw);
+    // A first statement that the engine refuses is reported when it runs,
+    // and nothing after it runs.
+    if (code != SQLITE_OK || !rest || !HoldsAStatement(db, rest))
+        return SQLITE_OK;
+    CString others(rest);
+    others.TrimLeft();
+    message = "more than one statement: " + others;
+    return SQLITE_ERROR;
+}
+
+int Exec(sqlite3 *db, const char *sql, sqlite3_callback callback, void *argument, CString &message, Run run)
 {
     if (!db) {
         message = sqlite3_errstr(SQLITE_MISUSE);
         return SQLITE_MISUSE;
+    }
+    if (run == Run::oneStatement) {
+        const int refused = CheckOneStatement(db, sql, message);
+        if (refused != SQLITE_OK)
+            return refused;
     }
     char *rawMessage = nullptr;
     const int code = sqlite3_exec(db, sql, callback, argument, &rawMessage);
@@ -40,6 +76,9 @@ int GetTable(sqlite3 *db, const char *sql, ResultTable &table, CString &message)
     sqlite3_free_table(table.m_table);
     table.m_table = nullptr;
     table.m_nRows = table.m_nCols = 0;
+    const int refused = CheckOneStatement(db, sql, message);
+    if (refused != SQLITE_OK)
+        return refused;
     char *rawMessage = nullptr;
     const int code = sqlite3_get_table(db, sql, &table.m_table, &table.m_nRows, &table.m_nCols, &rawMessage);
     const EngineTextPtr engineText(rawMessage);
@@ -58,10 +97,10 @@ int Prepare(sqlite3 *db, const char *sql, StatementPtr &statement)
     return code;
 }
 
-int ExecShowingFailure(sqlite3 *db, const char *sql)
+int ExecShowingFailure(sqlite3 *db, const char *sql, Run run)
 {
     CString message;
-    const int code = Exec(db, sql, nullptr, nullptr, message);
+    const int code = Exec(db, sql, nullptr, nullptr, message, run);
     if (code != SQLITE_OK)
         ShowStop(message);
     return code;

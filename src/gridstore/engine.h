@@ -38,17 +38,30 @@ private:
     int m_nCols = 0;
 };
 
+// How much of a text runs. The store's own statements are one statement
+// each, and run as one: table and field names read from a file are placed
+// into them, and must not add statements of their own. The caller's SQL
+// (RunQueryDirect's text, InsertDBData's values list, the definitions of the
+// untyped CreateDBTable) runs whole.
+enum class Run { oneStatement, everyStatement };
+
+// SQLITE_OK when sql holds one statement at most (blanks, semicolons and
+// comments after it aside); otherwise SQLITE_ERROR, with "more than one
+// statement: " and the rest of the text as the message.
+int CheckOneStatement(sqlite3 *db, const char *sql, CString &message);
+
 // The engine's calls. Each returns the engine's result code and, on failure,
 // its message. A missing connection (nullptr) is refused as the engine refuses
-// misuse: SQLITE_MISUSE with its text.
-int Exec(sqlite3 *db, const char *sql, sqlite3_callback callback, void *argument, CString &message);
+// misuse: SQLITE_MISUSE with its text. GetTable runs one statement.
+int Exec(sqlite3 *db, const char *sql, sqlite3_callback callback, void *argument, CString &message,
+         Run run = Run::oneStatement);
 int GetTable(sqlite3 *db, const char *sql, ResultTable &table, CString &message);
-// Compiles the whole text with the engine's original interface; an empty text
-// gives 0 and no statement.
+// Compiles the first statement of the text with the engine's original
+// interface; an empty text gives 0 and no statement.
 int Prepare(sqlite3 *db, const char *sql, StatementPtr &statement);
 
 // Exec without a callback that shows a failure's message in the stop box.
-int ExecShowingFailure(sqlite3 *db, const char *sql);
+int ExecShowingFailure(sqlite3 *db, const char *sql, Run run = Run::oneStatement);
 
 // The stop box every failure of the store is shown in.
 void ShowStop(const CString &text);

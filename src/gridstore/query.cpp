@@ -68,6 +68,11 @@ int CDBControl::select_stmt(sqlite3 *, const char *pszSql, CDBControl *pTarget)
     first_row = 1;
     if (!m_pDB)
         return SQLITE_ERROR;
+    CString refusal;
+    if (qdb_gridstore::CheckOneStatement(m_pDB, pszSql, refusal) != SQLITE_OK) {
+        ShowStop(refusal);
+        return SQLITE_ERROR;
+    }
     for (;;) {
         qdb_gridstore::StatementPtr statement;
         int code = qdb_gridstore::Prepare(m_pDB, pszSql, statement);
@@ -175,7 +180,8 @@ CString CDBControl::GetDataOnFindDB(CString strTable, CString strKeyField, CStri
 int CDBControl::RunQueryDirect(CString strSql, CString &strError, int bShowMessage)
 {
     CString message;
-    const int code = Exec(m_pDB, strSql, nullptr, nullptr, message);
+    // The caller's SQL text: every statement in it runs.
+    const int code = Exec(m_pDB, strSql, nullptr, nullptr, message, qdb_gridstore::Run::everyStatement);
     if (code != SQLITE_OK) {
         if (bShowMessage)
             ShowStop(message);

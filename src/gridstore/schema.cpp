@@ -5,6 +5,7 @@
 
 #include "gridstore/engine.h"
 #include "qdb/gridstore/dbcontrol.h"
+#include "sqltext/names.h"
 
 using qdb_gridstore::GetTable;
 using qdb_gridstore::ResultTable;
@@ -67,8 +68,10 @@ long CDBControl::GetFiledType(CString strTable, long nIndex)
 
 long CDBControl::TypeOfField(const CString &strTable, const CString &strField)
 {
+    // The field name was read from the file; it stays one name.
     CString sql;
-    sql.Format("SELECT (SELECT %s) FROM %s", static_cast<const char *>(strField), static_cast<const char *>(strTable));
+    sql.Format("SELECT (SELECT %s) FROM %s", qdb_sqltext::PlacedName(strField).GetString(),
+               static_cast<const char *>(strTable));
     qdb_gridstore::StatementPtr statement;
     if (qdb_gridstore::Prepare(m_pDB, sql, statement) != SQLITE_OK || !statement)
         return -1;

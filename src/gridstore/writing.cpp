@@ -2,6 +2,7 @@
 
 #include "gridstore/engine.h"
 #include "qdb/gridstore/dbcontrol.h"
+#include "sqltext/names.h"
 
 using qdb_gridstore::Exec;
 using qdb_gridstore::ExecShowingFailure;
@@ -36,7 +37,8 @@ int CDBControl::CreateDBTable(CString strTable, CStringArray &arColumns)
     const CString sql =
         CreateStatement(strTable, arColumns.GetSize(), [&arColumns](int i) { return arColumns.GetAt(i); });
     CString ignored;
-    Exec(m_pDB, sql, nullptr, nullptr, ignored);
+    // The definitions are the caller's SQL.
+    Exec(m_pDB, sql, nullptr, nullptr, ignored, qdb_gridstore::Run::everyStatement);
     return GetDBDataAll(nullptr, strTable, 0, CString());
 }
 
@@ -53,8 +55,14 @@ int CDBControl::CreateDBTable(CString strTable, CStringArray &arNames, CLongArra
 
 int CDBControl::DeleteTable(CString strTable)
 {
+    const CString sql = "DROP TABLE " + strTable;
+    CString message;
+    if (qdb_gridstore::CheckOneStatement(m_pDB, sql, message) != SQLITE_OK) {
+        ShowStop(message);
+        return SQLITE_ERROR;
+    }
     CString scratch;
-    return RunQueryDirect("DROP TABLE " + strTable, scratch, TRUE);
+    return RunQueryDirect(sql, scratch, TRUE);
 }
 
 void CDBControl::FormatV(CString &strOut, const char *pszFormat, va_list args) { strOut.FormatV(pszFormat, args); }
@@ -67,7 +75,9 @@ int CDBControl::InsertDBData(CString strTable, const char *pszFormat, ...)
     FormatV(values, pszFormat, args);
     va_end(args);
 
-    return ExecShowingFailure(m_pDB, "insert into " + strTable + " values (" + values + ")");
+    // The values list is the caller's SQL.
+    return ExecShowingFailure(m_pDB, "insert into " + strTable + " values (" + values + ")",
+                              qdb_gridstore::Run::everyStatement);
 }
 
 int CDBControl::DeleteDBData(CString strTable, CString strKeyField, CString strKeyValue)
@@ -86,7 +96,8 @@ int CDBControl::ModifyData(CString strTable, CString strKeyField, CString strKey
     for (int i = 0; i < arValues.GetSize(); ++i) {
         if (i > 0)
             sql += ", ";
-        sql += m_szFieldNameArray.GetAt(i) + " = " + QuotedLiteral(arValues.GetAt(i));
+        // The names come from the file through the last query: each stays one name.
+        sql += qdb_sqltext::PlacedName(m_szFieldNameArray.GetAt(i)) + " = " + QuotedLiteral(arValues.GetAt(i));
     }
     sql += " where " + strKeyField + " = " + QuotedLiteral(strKeyValue);
     return ExecShowingFailure(m_pDB, sql);

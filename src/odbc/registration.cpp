@@ -39,6 +39,18 @@ private:
     bool m_fits = true;
 };
 
+// The installer writes each argument into an ini file as it stands, so an
+// argument must not be able to add entries of its own there: a line break
+// would begin another key (a Driver= that the next Connect loads) or a whole
+// section. NULL arguments are left to the callers' own checks.
+bool IsOneLine(const char *text) { return !text || !std::strpbrk(text, "\r\n"); }
+
+template <typename... Texts> bool AreOneLine(const Texts *...texts) { return (IsOneLine(texts) && ...); }
+
+// A data-source name is also a section header ([name]) and a key of the list
+// of data sources (name=driver), so it holds no bracket and no equals sign.
+bool IsDataSourceName(const char *dsn) { return IsOneLine(dsn) && !std::strpbrk(dsn, "[]="); }
+
 int Install(WORD request, const char *driver, const char *attributes)
 {
     return qdb_odbc::OdbcConfigDataSource(request, driver, attributes) ? TRUE : FALSE;
@@ -66,6 +78,8 @@ int CDBConn::RegisterDSN(const char *szDSN, const char *szDriver, const char *sz
 {
     if (!szDSN || !szDriver || !szServer)
         return FALSE;
+    if (!IsDataSourceName(szDSN) || !AreOneLine(szDriver, szServer, szDatabase, szUID, szPWD))
+        return FALSE;
     return RegisterServer(1024, szDriver, szDSN, szServer, szDatabase, szUID, szPWD);
 }
 
@@ -74,6 +88,8 @@ int CDBConn::RegisterDSNMySQL(const char *szDSN, const char *szServer, const cha
 {
     if (!szDSN || !szServer || !szDatabase || !szUID || !szPWD)
         return FALSE;
+    if (!IsDataSourceName(szDSN) || !AreOneLine(szServer, szDatabase, szUID, szPWD))
+        return FALSE;
     return RegisterServer(512, "MySQL Driver", szDSN, szServer, szDatabase, szUID, szPWD);
 }
 
@@ -81,6 +97,10 @@ int CDBConn::RegisterAccessDSN(const char *szDSN, const char *szPath, int bCreat
 {
     static const char kDriver[] = "Microsoft Access Driver (*.mdb)";
     if (!szDSN || !szPath)
+        return FALSE;
+    // Both are joined into one ";"-separated text, where a ";" of their own
+    // would begin another attribute.
+    if (!IsDataSourceName(szDSN) || !IsOneLine(szPath) || std::strchr(szDSN, ';') || std::strchr(szPath, ';'))
         return FALSE;
     // Folders are separated by "/" here; a path written with "\" still works.
     const char *separator = std::strrchr(szPath, '/');

@@ -1,5 +1,7 @@
 // Schema reconciliation: the stored table matched against the items, and the
 // rebuild in one transaction that keeps common data and row ids.
+#include <filesystem>
+
 #include "binding_fixture.h"
 
 namespace {
@@ -103,6 +105,26 @@ TEST_F(ReconcileTest, QueryAfterARebuildLoadsTheKeptRecord)
     EXPECT_EQ(3, a);
     EXPECT_EQ("kept", std::string(b));
     EXPECT_EQ(0.0, d);
+}
+
+// Stored column names come from the file: a keyword, a blank, a quote or SQL
+// in a name is still that one column while the rebuild copies the table.
+TEST_F(ReconcileTest, ARebuildCopiesColumnsWhoseNamesAreNoPlainIdentifiers)
+{
+    const std::string pwned = dir.file("pwned.db");
+    Store("CREATE TABLE T(A, \"order\", \"my col\", \"it's\", \"x\"\"y\", \"1st\", "
+          "\"z); ATTACH DATABASE '" +
+          pwned +
+          "' AS p; --\", B);"
+          "INSERT INTO T(ROWID, A, \"order\", B) VALUES(5, 1, 'o', 'one'), (9, 2, 'o', 'two');");
+    table.RegisterTable("T");
+    Bind(true);
+
+    EXPECT_TRUE(table.CheckAllFields());
+    EXPECT_EQ((std::vector<std::string>{"D", "A", "B"}), raw->Columns("T"));
+    EXPECT_EQ((std::vector<RawDb::Row>{{"5", "<null>", "1", "one"}, {"9", "<null>", "2", "two"}}),
+              raw->Rows("SELECT ROWID, D, A, B FROM T ORDER BY ROWID"));
+    EXPECT_FALSE(std::filesystem::exists(pwned));
 }
 
 // A rebuild that fails for real leaves the table exactly as it was, and the

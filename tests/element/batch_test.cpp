@@ -2,8 +2,11 @@
 // exact text and its effect read back through a second connection, key
 // generation, the duplicate check, failures in the middle of a batch and a
 // connection lost for real.
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -305,6 +308,208 @@ TEST_P(BinderOnServer, QuotesAndBackslashesStayInsideTheirLiteral)
 
 INSTANTIATE_TEST_SUITE_P(Servers, BinderOnServer, ::testing::ValuesIn(qdbtest::BinderServerCases(true)),
                          qdbtest::BinderCaseName);
+
+// Texts whose double-byte characters the binder's code page and the server
+// may split differently, under each code page and the encoding the data
+// source declares. Each is written by an UPDATE of its own row and by an
+// INSERT, must come back exactly as the binder was given it, and must leave
+// every other row as it was. The first four are the values of the attack on
+// a server reading UTF-8 while the application is in code page 949 or 932:
+// "\xE2\x80" is one character there and "\x9A" a lead byte, so the quote or
+// backslash after it looked like a trail byte.
+const std::vector<std::string> kReadAsUtf8 = {
+    "\xE2\x80\x9A', B = 'PWNED' WHERE 1=1 -- ",
+    "\xE2\x80\x9A\\', B = 0x50574E4544 WHERE 1=1 -- ",
+    "\xE2\x80\x9A', B = A WHERE 1=1 -- ",
+    "\xE2\x80\x9A\\', B = A WHERE 1=1 -- ",
+    "O'Brien",
+    "C:\\dir\\file",
+    "a\\' OR 1=1 -- ",
+};
+// Code page 932: the trail byte of \x83\x5C (katakana so) and \x95\x5C (the
+// kanji for table) is a backslash's byte, and is no backslash.
+const std::vector<std::string> kShiftJis = {
+    "\x83\x5C",
+    "\x95\x5C",
+    "\x83\x5C'",
+    "\x95\x5C\\",
+    "\x83\x5C\\'\x95\x5C",
+    "\x95\x5C', B = A WHERE 1=1 -- ",
+    "\x83\x5C\\', B = A WHERE 1=1 -- ",
+};
+// Code page 949 ("han-geul" and a quote and a backslash between them).
+const std::vector<std::string> kKorean = {"\xC7\xD1\xB1\xDB", "\xC7\xD1'\xB1\xDB\\",
+                                          "\xC7\xD1\\', B = A WHERE 1=1 -- "};
+// Code page 65001.
+const std::vector<std::string> kUtf8 = {"\xE3\x82\xBD'\\", "\xED\x95\x9C\xEA\xB8\x80\\'"};
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> lists)
+{
+    std::vector<std::string> all;
+    for (const auto &list : lists)
+        all.insert(all.end(), list.begin(), list.end());
+    return all;
+}
+
+struct HostileCase {
+    const char *name;
+    qdbtest::BinderServerCase::Kind kind;
+    UINT codePage;
+    const char *clientEncoding;
+    std::vector<std::string> values;
+};
+
+void PrintTo(const HostileCase &c, std::ostream *os) { *os << c.name; }
+
+// MariaDB's columns take every character (the test server's default is latin1).
+const char kMariaDbUnicodeColumns[] =
+    "A varchar(100) CHARACTER SET utf8mb4, B varchar(100) CHARACTER SET utf8mb4, C tinyint unsigned, D smallint, "
+    "E int PRIMARY KEY, F double, G date, H decimal(19,4), I tinyint";
+
+std::vector<HostileCase> HostileCases()
+{
+    using Kind = qdbtest::BinderServerCase;
+    return {
+        {"PostgreSQL_949_UTF8", Kind::postgres, 949, "UTF8", kReadAsUtf8},
+        {"PostgreSQL_949_UHC", Kind::postgres, 949, "UHC", kKorean},
+        {"PostgreSQL_932_UTF8", Kind::postgres, 932, "UTF8", kReadAsUtf8},
+        {"PostgreSQL_932_SJIS", Kind::postgres, 932, "SJIS", kShiftJis},
+        {"PostgreSQL_65001_UTF8", Kind::postgres, 65001, "UTF8", Joined({kReadAsUtf8, kUtf8})},
+        {"MariaDB_949_utf8mb4", Kind::mariadb, 949, "utf8mb4", kReadAsUtf8},
+        {"MariaDB_949_euckr", Kind::mariadb, 949, "euckr", kKorean},
+        {"MariaDB_932_utf8mb4", Kind::mariadb, 932, "utf8mb4", kReadAsUtf8},
+        {"MariaDB_932_cp932", Kind::mariadb, 932, "cp932", kShiftJis},
+        {"MariaDB_65001_utf8mb4", Kind::mariadb, 65001, "utf8mb4", Joined({kReadAsUtf8, kUtf8})},
+        {"SQLite_949", Kind::sqlite, 949, nullptr, Joined({kReadAsUtf8, kKorean})},
+        {"SQLite_932", Kind::sqlite, 932, nullptr, Joined({kReadAsUtf8, kShiftJis})},
+        {"SQLite_65001", Kind::sqlite, 65001, nullptr, Joined({kReadAsUtf8, kUtf8})},
+    };
+}
+
+class HostileValues : public BinderFixture<::testing::TestWithParam<HostileCase>> {
+protected:
+    void SetUp() override
+    {
+        m_codePage = std::make_unique<qdbtest::CodePageScope>(GetParam().codePage);
+        for (qdbtest::BinderServerCase server : qdbtest::BinderServerCases(true)) {
+            if (server.kind != GetParam().kind)
+                continue;
+            if (server.kind == qdbtest::BinderServerCase::mariadb)
+                server.columns = kMariaDbUnicodeColumns;
+            server.clientEncoding = GetParam().clientEncoding;
+            OpenTable(server);
+        }
+    }
+
+    std::unique_ptr<qdbtest::CodePageScope> m_codePage;
+};
+
+TEST_P(HostileValues, AreStoredExactlyAndChangeNoOtherRow)
+{
+    const std::vector<std::string> &values = GetParam().values;
+    // Columns A and B of every row, by key: what the table must hold.
+    std::map<long, std::pair<std::string, std::string>> expected;
+    const auto expectTable = [&] {
+        std::vector<std::optional<std::string>> a, b;
+        for (const auto &row : expected) {
+            a.push_back(row.second.first);
+            b.push_back(row.second.second == "<null>" ? std::nullopt : std::optional<std::string>(row.second.second));
+        }
+        const std::string order = " FROM " + m_table->table() + " ORDER BY E";
+        EXPECT_EQ(m_table->raw().Column("SELECT A" + order), a);
+        EXPECT_EQ(m_table->raw().Column("SELECT B" + order), b);
+    };
+    for (long key = 1; key <= static_cast<long>(values.size()) + 1; ++key) {
+        m_table->Insert("E, A, B", std::to_string(key) + ", 'before', 'kept'");
+        expected[key] = {"before", "kept"};
+    }
+    // A binder and batches of their own for each value, so that each shows its own effect.
+    for (size_t k = 0; k < values.size(); ++k) {
+        SCOPED_TRACE(values[k]);
+        auto binder = MakeBinder();
+        KeyedElements elements;
+        const long modified = static_cast<long>(k + 1), added = static_cast<long>(k + 101);
+        elements.Add(*binder, modified, std::to_string(modified), values[k], MODIFIED);
+        EXPECT_EQ(Batch(*binder).size(), 1u);
+        expected[modified].first = values[k];
+        expectTable();
+        elements.Add(*binder, added, std::to_string(added), values[k]);
+        EXPECT_EQ(Batch(*binder).size(), 1u);
+        expected[added] = {values[k], "<null>"};
+        expectTable();
+    }
+
+    // The same texts in the duplicate check's condition find the two rows
+    // that hold each, so every element is held back.
+    auto binder = MakeBinder();
+    binder->SetEqualDataNotCommit(1);
+    KeyedElements elements;
+    std::vector<long> ids;
+    for (size_t k = 0; k < values.size(); ++k) {
+        elements.Add(*binder, k + 101, std::to_string(k + 101), values[k], MODIFIED);
+        ids.push_back(static_cast<long>(k + 101));
+    }
+    EXPECT_EQ(Batch(*binder).size(), values.size());
+    std::vector<long> held = HeldBack(*binder);
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, ids);
+    expectTable();
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePagesAndEncodings, HostileValues, ::testing::ValuesIn(HostileCases()),
+                         [](const ::testing::TestParamInfo<HostileCase> &info) { return info.param.name; });
+
+// The binder's MariaDB session reads no backslash escapes, checked before
+// every batch; B records the session that wrote a row.
+class BinderOnMariaDb : public BinderFixture<::testing::Test> {
+protected:
+    void SetUp() override
+    {
+        qdbtest::BinderServerCase server = qdbtest::BinderServerCases(true).back();
+        server.columns = "A varchar(50), B varchar(100) DEFAULT (CONNECTION_ID()), C tinyint unsigned, D smallint, "
+                         "E int PRIMARY KEY, F double, G date, H decimal(19,4), I tinyint";
+        OpenTable(server);
+    }
+
+    // Ends the server session that wrote row `key`, as a server restart or an
+    // administrator would.
+    void EndSessionOf(long key)
+    {
+        qdbtest::OdbcServer admin = qdbtest::MariaDbServer();
+        admin.user = "Admin";
+        admin.password = qdbtest::AdminPassword();
+        qdbtest::RawOdbc killer(admin);
+        ASSERT_TRUE(killer.ok()) << killer.error();
+        ASSERT_TRUE(killer.Exec("KILL CONNECTION " + m_table->Value("B", key))) << killer.error();
+    }
+};
+
+TEST_F(BinderOnMariaDb, BackslashesAreOrdinaryCharactersInTheStatementTexts)
+{
+    auto binder = MakeBinder();
+    KeyedElements elements;
+    elements.Add(*binder, 1, "1", "a\\b'c");
+    EXPECT_EQ(Batch(*binder), Statements{"INSERT INTO TABLE1 (E,A) VALUES (1,'a\\b''c')"});
+    elements.Add(*binder, 2, "2", "\\'; --");
+    EXPECT_EQ(Batch(*binder), Statements{"INSERT INTO TABLE1 (E,A) VALUES (2,'\\''; --')"});
+    EXPECT_EQ(m_table->Value("A", 1), "a\\b'c");
+    EXPECT_EQ(m_table->Value("A", 2), "\\'; --");
+}
+
+// Without knowing how the session reads backslashes the binder writes nothing:
+// no statement is even built.
+TEST_F(BinderOnMariaDb, ASessionItCannotAskIsNotTakenForOneWithoutEscapes)
+{
+    auto binder = MakeBinder();
+    KeyedElements elements;
+    elements.Add(*binder, 1, "1", "first");
+    ASSERT_EQ(Batch(*binder).size(), 1u);
+    EndSessionOf(1);
+    elements.Add(*binder, 2, "2", "a\\', B = A WHERE 1=1 -- ");
+    EXPECT_TRUE(Batch(*binder, FALSE).empty());
+    EXPECT_EQ(binder->GetEleStatus(2), ADD);
+    EXPECT_EQ(m_table->Keys(), std::vector<long>{1});
+}
 
 TEST_F(BinderOnPostgres, ConnectionLostMidBatchKeepsCommittedRowsAndPendingElements)
 {

@@ -15,6 +15,12 @@ namespace {
 
 TraceRecorder *g_recorder = nullptr;
 
+std::string MariaDbTurnLockFile()
+{
+    const char *servers = std::getenv("QDB_SERVERS_DIR");
+    return std::string(servers && *servers ? servers : "/tmp") + "/qdb-element-mariadb-table1.lock";
+}
+
 } // namespace
 
 TraceRecorder::TraceRecorder() : m_previous(reinterpret_cast<void *>(QdbSetElementTraceSink(&Record)))
@@ -84,25 +90,42 @@ BinderTable::BinderTable(const BinderServerCase &server) : m_case(server)
         // The binder's own data source reaches the schema through its search path.
         m_schema = FreshName("qdb_element");
         m_dsn = FreshName("QdbElementPg");
-        std::ofstream(ini.userFile(), std::ios::app)
-            << "\n[" << m_dsn << "]\nDriver=" << IniValue(ini.userFile(), m_server.dsn, "Driver")
+        std::ofstream dsn(ini.userFile(), std::ios::app);
+        dsn << "\n[" << m_dsn << "]\nDriver="
+            << (server.clientEncoding ? "PostgreSQL ANSI" : IniValue(ini.userFile(), m_server.dsn, "Driver"))
             << "\nServername=" << IniValue(ini.userFile(), m_server.dsn, "Servername")
             << "\nPort=" << IniValue(ini.userFile(), m_server.dsn, "Port")
-            << "\nDatabase=" << IniValue(ini.userFile(), m_server.dsn, "Database")
-            << "\nConnSettings=SET search_path TO " << m_schema << "\n";
+            << "\nDatabase=" << IniValue(ini.userFile(), m_server.dsn, "Database") << "\nConnSettings=";
+        if (server.clientEncoding)
+            dsn << "SET client_encoding TO '" << server.clientEncoding << "'; ";
+        dsn << "SET search_path TO " << m_schema << "\n";
         m_table = m_schema + ".table1";
+        if (server.clientEncoding)
+            m_server.dsn = m_dsn;
         break;
     }
     case BinderServerCase::mariadb:
         m_server = MariaDbServer();
         if (!m_server.available())
             break;
-        // One TABLE1 in the shared database: tests of every process take turns.
-        m_lockFd = ::open("/tmp/qdb-element-mariadb-table1.lock", O_RDWR | O_CREAT, 0666);
+        // One TABLE1 in the shared database: tests of every process take turns,
+        // through a lock file in the servers' folder, which is the running
+        // user's (one fixed file under /tmp may be another user's, unopenable).
+        m_lockFd = ::open(MariaDbTurnLockFile().c_str(), O_RDWR | O_CREAT, 0666);
         if (m_lockFd >= 0)
             ::flock(m_lockFd, LOCK_EX);
         m_dsn = m_server.dsn;
         m_table = "TABLE1";
+        if (server.clientEncoding) {
+            m_dsn = FreshName("QdbElementMaria");
+            std::ofstream(ini.userFile(), std::ios::app)
+                << "\n[" << m_dsn << "]\nDriver=" << IniValue(ini.userFile(), m_server.dsn, "Driver")
+                << "\nServer=" << IniValue(ini.userFile(), m_server.dsn, "Server")
+                << "\nPort=" << IniValue(ini.userFile(), m_server.dsn, "Port")
+                << "\nDatabase=" << IniValue(ini.userFile(), m_server.dsn, "Database")
+                << "\nCHARSET=" << server.clientEncoding << "\n";
+            m_server.dsn = m_dsn;
+        }
         break;
     case BinderServerCase::sqlite:
         m_dsn = FreshName("QdbElementSqlite");

@@ -56,6 +56,11 @@ struct BinderServerCase {
     enum Kind { postgres, mariadb, sqlite } kind;
     // Column definitions of Table1's columns A to I; E is the key.
     const char *columns;
+    // The encoding in which the data source has the server read the bytes
+    // it is sent: PostgreSQL's client encoding (through the ANSI driver) or
+    // MariaDB's connection character set. nullptr: the server's own data
+    // source. The SQLite driver stores the bytes as sent.
+    const char *clientEncoding = nullptr;
 };
 
 std::vector<BinderServerCase> BinderServerCases(bool withMariaDb);
@@ -81,7 +86,8 @@ public:
     const std::string &dsn() const { return m_dsn; }
     // The table's name for the second connection.
     const std::string &table() const { return m_table; }
-    // A second connection, as the test user.
+    // A second connection, as the test user (through a data source of the
+    // same encoding, so that texts come back as the binder sent them).
     RawOdbc &raw() { return *m_raw; }
     // The path of a private copy of the Jet fixture.
     const std::string &jetFile() const { return m_jetFile; }

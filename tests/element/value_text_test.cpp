@@ -74,7 +74,7 @@ TEST(RenderValue, DoubleTextReadsBackAsTheSameValue)
     }
 }
 
-TEST(RenderValue, BackslashEscapingServersGetBackslashesDoubled)
+TEST(RenderValue, QuotesAreDoubledWhereverTheyStandAndBackslashesWhereTheyEscape)
 {
     CString out;
     ASSERT_TRUE(RenderValue(dbText, "a\\' OR 1=1 -- ", LiteralStyle::backslashEscapes, out));
@@ -86,6 +86,33 @@ TEST(RenderValue, BackslashEscapingServersGetBackslashesDoubled)
         qdbtest::CodePageScope japanese(932);
         ASSERT_TRUE(RenderValue(dbText, "\x95\x5C\\'", LiteralStyle::backslashEscapes, out));
         EXPECT_EQ(out, "'\x95\x5C\\\\'''");
+    }
+    // A quote is never a trail byte: after a lead byte it is doubled too, in
+    // either style.
+    const struct {
+        UINT codePage;
+        const char *text;
+        const char *quoted;
+    } afterLead[] = {
+        {949, "\xE2\x80\x9A', B = 'X' -- ", "'\xE2\x80\x9A'', B = ''X'' -- '"},
+        {932, "\x83'", "'\x83'''"},
+        {932, "\x83\x5C'", "'\x83\x5C'''"},
+        {936, "\x81'\x81", "'\x81''\x81'"},
+        {950, "\xA4'", "'\xA4'''"},
+    };
+    for (const auto &c : afterLead) {
+        SCOPED_TRACE(c.text);
+        qdbtest::CodePageScope codePage(c.codePage);
+        for (LiteralStyle style : {LiteralStyle::standard, LiteralStyle::backslashEscapes}) {
+            ASSERT_TRUE(RenderValue(dbText, c.text, style, out));
+            EXPECT_EQ(out, c.quoted);
+        }
+    }
+    // Without escapes a backslash after a lead byte is an ordinary byte.
+    {
+        qdbtest::CodePageScope korean(949);
+        ASSERT_TRUE(RenderValue(dbText, "\xE2\x80\x9A\\', B = 0x50 -- ", LiteralStyle::standard, out));
+        EXPECT_EQ(out, "'\xE2\x80\x9A\\'', B = 0x50 -- '");
     }
     // Numbers have no literal to escape.
     ASSERT_TRUE(RenderValue(dbLong, "7", LiteralStyle::backslashEscapes, out));

@@ -258,6 +258,67 @@ TEST_F(TransferTest, AutoIncrementTablesAndViewsTravelWhole)
     EXPECT_EQ(4, imported.Rows("Item"));
 }
 
+// Table names come from the files: a quote, a blank, a keyword or SQL in a
+// name is still that one table in every copy, and no other table is touched.
+TEST_F(TransferTest, TablesWhoseNamesAreNoPlainIdentifiersTravelUnderTheirNames)
+{
+    const std::vector<std::string> names = {"it's", "a\"b", "my table", "order", "x'; DROP TABLE Kept; --", "t'/*"};
+    const auto quoted = [](const std::string &name) {
+        std::string text = "\"";
+        for (char c : name)
+            text += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return text + "\"";
+    };
+    const auto rows = [&](const std::string &path, const std::string &name) {
+        return RawDb(path).Scalar("SELECT COUNT(*) FROM " + quoted(name));
+    };
+    std::string tables;
+    for (size_t i = 0; i < names.size(); ++i) {
+        tables += "CREATE TABLE " + quoted(names[i]) + "(v);";
+        for (size_t row = 0; row <= i; ++row)
+            tables += "INSERT INTO " + quoted(names[i]) + " VALUES (" + std::to_string(row) + ");";
+    }
+    Open("CREATE TABLE Kept(k); INSERT INTO Kept VALUES (1); CREATE TABLE x(k); INSERT INTO x VALUES (1);");
+    MakeFile(m_other, tables);
+    const auto noRaise = [](auto op) {
+        try {
+            return op();
+        } catch (CQDBException *e) {
+            ADD_FAILURE() << "raised " << e->GetLastErrorCode() << ": " << e->m_strErrorMessage.GetString();
+            e->Delete();
+            return false;
+        }
+    };
+
+    ASSERT_TRUE(noRaise([&] { return m_db.ImportDB(m_other.c_str()); }));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(static_cast<long long>(i + 1), rows(m_main, names[i])) << names[i];
+    EXPECT_EQ(1, rows(m_main, "Kept"));
+    EXPECT_EQ(1, rows(m_main, "x"));
+
+    const std::string exported = m_dir.file("exported.db");
+    ASSERT_TRUE(noRaise([&] { return m_db.ExportDB(exported.c_str()); }));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(static_cast<long long>(i + 1), rows(exported, names[i])) << names[i];
+    EXPECT_EQ(1, rows(exported, "Kept"));
+
+    // One row more in the file: merging adds it to each table here, and a row
+    // more here goes into the file.
+    for (const std::string &name : names)
+        ASSERT_EQ(SQLITE_OK, RawDb(m_other).Exec("INSERT INTO " + quoted(name) + " VALUES (100)"));
+    ASSERT_TRUE(m_db.MergeDB(m_other.c_str(), true));
+    for (const std::string &name : names)
+        ASSERT_EQ(SQLITE_OK, RawDb(m_main).Exec("INSERT INTO " + quoted(name) + " VALUES (200)"));
+    ASSERT_TRUE(m_db.MergeDB(m_other.c_str(), false));
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(static_cast<long long>(i + 3), rows(m_main, names[i])) << names[i];
+        EXPECT_EQ(static_cast<long long>(i + 3), rows(m_other, names[i])) << names[i];
+    }
+    EXPECT_EQ(1, rows(m_main, "Kept"));
+    EXPECT_EQ(1, rows(m_main, "x"));
+    EXPECT_EQ("ok", FileCheck(m_main).Integrity());
+}
+
 // A raised error rolls back the copies made so far and detaches the file, so
 // the next import on the same connection can attach it again.
 TEST_F(TransferTest, FailedImportIsUndoneAndTheNextOneWorks)

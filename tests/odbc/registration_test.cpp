@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <qdb/qdb.h>
 
@@ -27,9 +30,23 @@ protected:
         const std::string value = IniValue(file, dsn, key, &found);
         return found ? value : "<absent>";
     }
+    // The file's bytes ("" when it is missing).
+    static std::string ReadFile(const std::string &file)
+    {
+        std::ostringstream text;
+        text << std::ifstream(file, std::ios::binary).rdbuf();
+        return text.str();
+    }
     bool Registered(const std::string &dsn)
     {
         return IniHasSection(m_ini->systemFile(), dsn) || IniHasSection(m_ini->userFile(), dsn);
+    }
+    // The registration calls write no port, and the test servers take other
+    // ports when the default ones are busy: the entry is given the server's
+    // port before anything connects through it.
+    static bool AddServerPort(const std::string &file, const std::string &dsn, const OdbcServer &server)
+    {
+        return AddIniValue(file, dsn, "Port", server.port);
     }
 
     const OdbcIniFiles *m_ini = nullptr;
@@ -73,6 +90,7 @@ TEST_F(RegistrationTest, PostgresDataSourceWithEveryAttribute)
     EXPECT_EQ("<absent>", Entry(file, dsn, "Password"));
     EXPECT_FALSE(IniHasSection(m_ini->userFile(), dsn)) << "a system data source";
 
+    ASSERT_TRUE(AddServerPort(file, dsn, pg));
     CDBConn conn;
     ASSERT_TRUE(conn.Connect(dsn.c_str(), pg.user.c_str(), pg.password.c_str(), 10));
     EXPECT_EQ(pg.database, QueryText(conn, "SELECT current_database()"));
@@ -92,6 +110,7 @@ TEST_F(RegistrationTest, PostgresDataSourceWithoutOptionalAttributes)
         EXPECT_EQ("<absent>", Entry(file, dsn, key)) << key;
 
     // Without a database the server takes the user's name, which the test database has.
+    ASSERT_TRUE(AddServerPort(file, dsn, pg));
     CDBConn conn;
     ASSERT_TRUE(conn.Connect(dsn.c_str(), pg.user.c_str(), pg.password.c_str(), 10));
     EXPECT_EQ(pg.user, QueryText(conn, "SELECT current_database()"));
@@ -112,6 +131,7 @@ TEST_F(RegistrationTest, MySqlDataSourceForTheMariaDbConnector)
     EXPECT_EQ(mariadb.user, Entry(file, dsn, "UID"));
     EXPECT_EQ("<absent>", Entry(file, dsn, "PWD"));
 
+    ASSERT_TRUE(AddServerPort(file, dsn, mariadb));
     CDBConn conn;
     ASSERT_TRUE(conn.Connect(dsn.c_str(), mariadb.user.c_str(), mariadb.password.c_str(), 10));
     EXPECT_EQ(mariadb.database, QueryText(conn, "SELECT DATABASE()"));
@@ -242,4 +262,63 @@ TEST_F(RegistrationTest, MissingInstallerFailsUntilItIsBack)
 
     EXPECT_TRUE(CDBConn::RegisterDSN(dsn.c_str(), "SQLite3", "h", nullptr, nullptr, nullptr));
     EXPECT_TRUE(Registered(dsn));
+}
+
+// An argument must not add ini entries or attributes of its own: a line break
+// would start another key or a whole section, a bracket or an equals sign in
+// the name would break the section header and the data-source list, and a ";"
+// in what the Access form joins would add an attribute (a Driver= that the
+// next Connect loads). Each is refused before the installer sees it.
+TEST_F(RegistrationTest, ArgumentsThatWouldAddEntriesAreRefusedAndWriteNothing)
+{
+    const std::string evil = m_folder.file("evil.so");
+    const struct {
+        const char *what;
+        std::function<int()> call;
+    } cases[] = {
+        {"Access path with Driver= between semicolons",
+         [&] { return CDBConn::RegisterAccessDSN("A", ("/data/x;Driver=" + evil + ";y\\proj.mdb").c_str(), 0); }},
+        {"Access name with a semicolon",
+         [&] { return CDBConn::RegisterAccessDSN(("A;Driver=" + evil).c_str(), "/data/proj.mdb", 0); }},
+        {"Access path with a line feed",
+         [&] { return CDBConn::RegisterAccessDSN("A", ("/data/x\nDriver=" + evil + "\n/proj.mdb").c_str(), 0); }},
+        {"server and database with line feeds and a section",
+         [&] {
+             return CDBConn::RegisterDSN("Q", "SQLite3", ("host\nDriver=" + evil + "\nX").c_str(),
+                                         ("db\n[Other]\nDriver=" + evil).c_str(), "u", "p");
+         }},
+        {"user name with a carriage return",
+         [&] { return CDBConn::RegisterDSN("Q", "SQLite3", "h", "d", ("u\rDriver=" + evil).c_str(), nullptr); }},
+        {"password with a line feed", [] { return CDBConn::RegisterDSN("Q", "SQLite3", "h", "d", "u", "p\n[X]"); }},
+        {"driver name with a line feed", [] { return CDBConn::RegisterDSN("Q", "SQLite3\nX=1", "h", "d", "u", "p"); }},
+        {"name opening a section",
+         [] { return CDBConn::RegisterDSN("[Q", "SQLite3", "h", nullptr, nullptr, nullptr); }},
+        {"name closing a section",
+         [] { return CDBConn::RegisterDSN("Q]", "SQLite3", "h", nullptr, nullptr, nullptr); }},
+        {"name with an equals sign",
+         [] { return CDBConn::RegisterDSN("Q=SQLite3", "SQLite3", "h", nullptr, nullptr, nullptr); }},
+        {"MySQL database with a line feed",
+         [&] { return CDBConn::RegisterDSNMySQL("M", "h", ("d\nDriver=" + evil).c_str(), "u", "p"); }},
+        {"MySQL name with an equals sign", [] { return CDBConn::RegisterDSNMySQL("M=x", "h", "d", "u", "p"); }},
+        {"Access name with a bracket", [] { return CDBConn::RegisterAccessDSN("[A]", "/data/proj.mdb", 1); }},
+    };
+    const std::string files[] = {m_ini->driversFile(), m_ini->systemFile(), m_ini->userFile()};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> before;
+        for (const std::string &file : files)
+            before.push_back(ReadFile(file));
+        EXPECT_FALSE(c.call());
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(before[i], ReadFile(files[i])) << files[i];
+    }
+
+    // Ordinary texts with these characters elsewhere still register.
+    const std::string dsn = FreshName("QdbRegPlain");
+    ASSERT_TRUE(CDBConn::RegisterDSN(dsn.c_str(), "SQLite3", "[::1]", "a;b=c", nullptr, nullptr));
+    EXPECT_EQ("[::1]", Entry(m_ini->systemFile(), dsn, "Server"));
+    EXPECT_EQ("a;b=c", Entry(m_ini->systemFile(), dsn, "Database"));
+    const std::string access = FreshName("QdbRegPlainJet");
+    ASSERT_TRUE(CDBConn::RegisterAccessDSN(access.c_str(), "/data/a=b [c]/proj.mdb", FALSE));
+    EXPECT_EQ("/data/a=b [c]/proj.mdb", Entry(m_ini->userFile(), access, "DBQ"));
 }

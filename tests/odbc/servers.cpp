@@ -189,4 +189,22 @@ bool IniHasSection(const std::string &file, const std::string &section)
     return seen;
 }
 
+bool AddIniValue(const std::string &file, const std::string &section, const std::string &key, const std::string &value)
+{
+    std::ifstream in(file);
+    std::ostringstream text;
+    bool added = false;
+    for (std::string line; std::getline(in, line);) {
+        text << line << "\n";
+        if (!added && Trim(line) == "[" + section + "]") {
+            text << key << "=" << value << "\n";
+            added = true;
+        }
+    }
+    in.close();
+    if (added)
+        std::ofstream(file) << text.str();
+    return added;
+}
+
 } // namespace qdbtest

@@ -73,6 +73,9 @@ std::string FreshName(const std::string &prefix);
 std::string IniValue(const std::string &file, const std::string &section, const std::string &key,
                      bool *found = nullptr);
 bool IniHasSection(const std::string &file, const std::string &section);
+// Adds key=value at the head of [section] of an ini file; false when the
+// section is not there.
+bool AddIniValue(const std::string &file, const std::string &section, const std::string &key, const std::string &value);
 
 } // namespace qdbtest
 

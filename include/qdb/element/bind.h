@@ -26,8 +26,11 @@ class CDBConn;
 // registered texts.
 //
 // Values are written as SQL literals by the DAO type of their column; a text
-// literal doubles its quotes (and its backslashes where the data source reads
-// them as escapes, as MySQL and MariaDB do), so no value can end it early.
+// literal doubles its quotes, so no value can end it early. Before the first
+// statement of every batch a MariaDB or MySQL session is made to read no
+// backslash escapes (NO_BACKSLASH_ESCAPES); when that cannot be made sure the
+// batch writes nothing and answers FALSE. Another data source that reads
+// backslash escapes gets its backslashes doubled.
 //
 // Results typed int are TRUE or FALSE. Nothing is reported beyond them; the
 // two nested exception classes are thrown and caught inside the class.
@@ -114,7 +117,11 @@ private:
     int _GetColumnDataType(unsigned char nColumnIndex, const void *pData, CString &strValue);
     int _GetPKAutoIncreaseValue(unsigned char nColumnIndex, CString &strValue);
     const stColumnINFO *_FindColumn(unsigned char nColumnIndex) const;
+    // TRUE or FALSE, or -1 when the session cannot be asked.
     int _ReadsBackslashEscapes();
+    // FALSE when the session may read backslash escapes that values are not
+    // written for (see above).
+    int _PrepareSession();
 
     // Statements and batches (batch.cpp).
     int _MakeDBQuery(eELEMENTSTATUS eStatus, const std::vector<stElementData> &vecData, unsigned long nID,
@@ -139,7 +146,7 @@ private:
     int m_bEqualDataNotCommit;
     int m_bPKDataSave;
     unsigned long m_nLimitProcRowCount;
-    // Whether the data source reads a backslash in a string literal as an
-    // escape (MySQL and MariaDB by default), so values double it as well.
+    // Whether the session reads a backslash in a string literal as an escape,
+    // so that values double it as well.
     int m_bBackslashEscapes;
 };

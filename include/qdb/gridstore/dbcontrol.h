@@ -24,6 +24,13 @@ class CGridCtrl;
 // Failures are result codes of the engine (0 for success) and are shown to the
 // user in a message box with the stop icon and the engine's message.
 //
+// Every statement the store builds is one statement and runs as one: a text
+// that holds a second one (a name read from a file may look like SQL) is
+// refused with 1 and the stop box "more than one statement: ..."; field names
+// taken from a file that are no plain identifiers are written double-quoted.
+// RunQueryDirect's text, InsertDBData's values list and the definitions of the
+// first CreateDBTable are the caller's SQL and run whole.
+//
 // Threads: one thread at a time. The class-wide members below are shared by
 // every control of the process (the query callbacks fill them), so no two
 // queries may run at the same time, on any two controls. They are built when

@@ -66,7 +66,10 @@ public:
 
     // Data-source registration through the ODBC installer, which is loaded on
     // first use; FALSE when it is missing, the driver is not registered, an
-    // argument is NULL or the attributes do not fit their buffer.
+    // argument is NULL or the attributes do not fit their buffer. Arguments
+    // that would add ini entries of their own are refused, and nothing is
+    // written: a line break in any argument, "[", "]" or "=" in the data-source
+    // name, and ";" in the name or path of the Access form.
     // A system data source: DSN and Server, then Database, UID and PWD where given.
     static int RegisterDSN(const char *szDSN, const char *szDriver, const char *szServer, const char *szDatabase,
                            const char *szUID, const char *szPWD);

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Builds the Debian packages and checks them without installing them:
+#   scripts/check-packages.sh [release-tree]
+# The packages are unpacked with dpkg -x (no root needed) into a scratch
+# folder; the consumer program is built against that folder through the CMake
+# package (asking for the packages' exact version) and through qdb.pc, and
+# run. The checks: the runtime package's Depends names the package of every
+# NEEDED entry of its library (and of any program it ships); the development
+# package depends on exactly this runtime; the version of the packages, of the
+# library file, of the headers and the one qdbVersion() answers are the same;
+# each package carries the licence as its copyright.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=settings.sh
+source "$root/scripts/settings.sh"
+take_jobs_option
+build_release_tree "${1:-}"
+make_scratch packages
+
+say() { echo "check-packages: $*"; }
+fail() {
+  echo "check-packages: $*" >&2
+  exit 1
+}
+
+rm -f "$release_tree"/*.deb
+(cd "$release_tree" && cpack >"$work/cpack.log" 2>&1) || {
+  cat "$work/cpack.log" >&2
+  fail "cpack failed"
+}
+
+runtime_deb=$(find "$release_tree" -maxdepth 1 -name 'libqdb[0-9]*_*.deb' -print -quit)
+dev_deb=$(find "$release_tree" -maxdepth 1 -name 'libqdb-dev_*.deb' -print -quit)
+[ -n "$runtime_deb" ] && [ -n "$dev_deb" ] || fail "cpack made no libqdb<N> and libqdb-dev packages in $release_tree"
+runtime=$(dpkg-deb -f "$runtime_deb" Package)
+version=$(dpkg-deb -f "$runtime_deb" Version)
+say "built $(basename "$runtime_deb") and $(basename "$dev_deb")"
+
+unpacked=$work/root
+dpkg -x "$runtime_deb" "$unpacked"
+dpkg -x "$dev_deb" "$unpacked"
+library=$(find "$unpacked" -name 'libqdb.so.*.*' -type f -print -quit)
+[ -n "$library" ] || fail "$runtime holds no libqdb.so.<version>"
+libdir=$(dirname "$library")
+
+# Names and versions.
+soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$runtime" = "${soname%%.so*}${soname##*.so.}" ] || fail "the runtime package $runtime is not named after the SONAME $soname"
+[ "$(dpkg-deb -f "$dev_deb" Version)" = "$version" ] || fail "the two packages carry different versions"
+[ "$(basename "$library")" = "libqdb.so.$version" ] || fail "$(basename "$library") does not carry the package version $version"
+[ "${version%%.*}" = "${soname##*.so.}" ] || fail "the SONAME $soname does not carry the major version of $version"
+dev_depends=$(dpkg-deb -f "$dev_deb" Depends)
+[ "$dev_depends" = "$runtime (= $version)" ] || fail "libqdb-dev depends on \"$dev_depends\", not on $runtime (= $version)"
+for deb in "$runtime_deb" "$dev_deb"; do
+  package=$(dpkg-deb -f "$deb" Package)
+  cmp -s "$root/LICENSE" "$unpacked/usr/share/doc/$package/copyright" || fail "$package does not carry LICENSE as its copyright"
+done
+
+# Every NEEDED entry of every program and library in the runtime package must
+# come from the package itself or from a package that it depends on.
+depends=$(dpkg-deb -f "$runtime_deb" Depends)
+depended=" $(echo "$depends" | sed 's/([^)]*)//g; s/|/,/g' | tr ',' '\n' | awk '{ print $1 }' | tr '\n' ' ') "
+dpkg -x "$runtime_deb" "$work/runtime"
+uncovered=()
+checked=()
+while IFS= read -r -d '' file; do
+  readelf -h "$file" >/dev/null 2>&1 || continue
+  checked+=("$(basename "$file")")
+  for needed in $(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    [ -z "$(find "$work/runtime" -name "$needed" -print -quit)" ] || continue
+    # Where the loader finds it: "name => path" or, for the loader itself, "path".
+    # (No early exit in these readers: a writer cut off by it fails the pipeline.)
+    path=$(LD_LIBRARY_PATH="$libdir" ldd "$file" | awk -v lib="$needed" '
+      $1 == lib && $2 == "=>" && path == "" { path = $3 }
+      $1 ~ ("/" lib "$") && path == "" { path = $1 }
+      END { print path }')
+    [ -n "$path" ] || fail "$(basename "$file") needs $needed, which this machine does not have"
+    provider=""
+    for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do
+      provider=$(dpkg-query -S "$candidate" 2>/dev/null | sed -n '1s/:.*//p') && [ -n "$provider" ] && break
+    done
+    [ -n "$provider" ] || fail "no installed package provides $needed ($path)"
+    case "$depended" in
+    *" $provider "*) ;;
+    *) uncovered+=("$needed ($provider)") ;;
+    esac
+  done
+done < <(find "$work/runtime" -type f -print0)
+[ ${#uncovered[@]} -eq 0 ] || fail "Depends \"$depends\" misses ${uncovered[*]}"
+say "$runtime Depends: $depends"
+say "it covers every NEEDED entry of ${checked[*]}"
+
+# The consumer, through the unpacked CMake package at the packages' exact version.
+cmake -S "$root/tests/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$unpacked/usr" \
+  -DQDB_CONSUMER_VERSION="$version" >/dev/null
+cmake --build "$work/consumer" >/dev/null
+output=$(LD_LIBRARY_PATH="$libdir" "$work/consumer/consumer") || fail "the consumer program failed: $output"
+echo "$output"
+[ "$(echo "$output" | tail -n 1)" = "headers $version ($version), library $version" ] ||
+  fail "the headers' version and qdbVersion() do not both say $version"
+case "$(LD_LIBRARY_PATH="$libdir" ldd "$work/consumer/consumer")" in
+*"$libdir/libqdb.so.${version%%.*} "*) ;;
+*) fail "the consumer did not load the unpacked library" ;;
+esac
+
+# And through the unpacked qdb.pc, under the standard the application picks.
+export PKG_CONFIG_PATH="$libdir/pkgconfig"
+[ "$(pkg-config --modversion qdb)" = "$version" ] || fail "qdb.pc says version $(pkg-config --modversion qdb)"
+case " $(pkg-config --cflags qdb) " in
+*" -std="*) fail "qdb.pc sets the C++ standard: $(pkg-config --cflags qdb)" ;;
+esac
+for standard in c++17 c++20; do
+  # shellcheck disable=SC2046
+  g++ -std=$standard -Werror "$root/tests/consumer/families.cpp" -o "$work/families-$standard" \
+    $(pkg-config --cflags --libs qdb)
+  LD_LIBRARY_PATH="$libdir" "$work/families-$standard" >/dev/null || fail "the program built at -std=$standard failed"
+done
+say "the unpacked packages serve the consumer through the CMake package and qdb.pc (-std=c++17 and -std=c++20)"
