@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cctype>
 #include <cstddef>
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "support/test_support.h"
 
@@ -22,6 +25,16 @@ inline std::string CopyJetFixture(const std::string &name, const TempDir &folder
     std::string copy = folder.file(as.empty() ? name : as);
     std::filesystem::copy_file(JetFixturesDir() + "/" + name, copy);
     return copy;
+}
+
+// A test-case name for a fixture file name: "jet4-types.mdb" gives jet4_types_mdb.
+inline std::string JetFixtureCaseName(const ::testing::TestParamInfo<const char *> &info)
+{
+    std::string name = info.param;
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
 // A damaged copy of a shared Jet file in `folder`: its first `keepBytes`
