@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, starts the test servers and runs every
 # test: once in a normal build and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Then it checks the install, the Debian packages
+# UndefinedBehaviorSanitizer; then every fuzz target for a few seconds
+# (scripts/fuzz.sh runs them longer). Then it checks the install, the Debian packages
 # and, when run as root, the path of an ordinary user (scripts/check-ordinary-user.sh).
 #   scripts/test.sh [-j N]
 # The build trees go under $QDB_BUILD_DIR (see scripts/settings.sh). The
@@ -19,6 +20,7 @@ take_jobs_option "$@"
 "$root/scripts/build.sh" "$build_root/build" -DQDB_BUILD_TESTS=ON -DQDB_BUILD_EXAMPLES=ON
 QDB_BUILD_TYPE=Debug "$root/scripts/build.sh" "$build_root/build-sanitize" -DQDB_SANITIZE=ON -DQDB_BUILD_TESTS=ON \
   -DQDB_BUILD_EXAMPLES=OFF
+build_fuzz_tree
 
 # shellcheck source=use-test-servers.sh
 source "$root/scripts/use-test-servers.sh"
@@ -58,6 +60,8 @@ echo "== tests"
 run_tests "$build_root/build"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_tests "$build_root/build-sanitize"
+echo "== fuzz targets, a few seconds each (a crash fails)"
+run_tests "$fuzz_tree"
 echo "== install and use as a package"
 "$root/scripts/check-install.sh" "$build_root/build-release" || status=1
 echo "== Debian packages"

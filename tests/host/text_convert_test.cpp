@@ -9,21 +9,11 @@
 
 #include "host/text_convert.h"
 #include "support/test_support.h"
+#include "support/through_utf16.h"
 
 namespace {
 
-std::string ThroughUtf16(UINT from, UINT to, const std::string &bytes)
-{
-    if (bytes.empty())
-        return std::string();
-    const int units = MultiByteToWideChar(from, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::vector<WCHAR> wide(static_cast<size_t>(units));
-    MultiByteToWideChar(from, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), units);
-    const int length = WideCharToMultiByte(to, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(to, 0, wide.data(), units, out.data(), length, nullptr, nullptr);
-    return out;
-}
+using qdbtest::ThroughUtf16;
 
 // Every ASCII byte, which the double-byte pages pass through without iconv.
 std::string AllAsciiBytes()

@@ -31,7 +31,6 @@ namespace {
 using qdb::jetreader::AnswerWriter;
 
 constexpr rlim_t kCpuSeconds = 10;
-constexpr rlim_t kAddressSpaceBytes = rlim_t(256) << 20;
 
 #if defined(QDB_READER_ADDRESS_SANITIZER)
 } // namespace
@@ -50,6 +49,7 @@ void LimitThisProcess()
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
 #if !defined(QDB_READER_ADDRESS_SANITIZER)
+    constexpr rlim_t kAddressSpaceBytes = rlim_t(256) << 20;
     const rlimit memory{kAddressSpaceBytes, kAddressSpaceBytes};
     setrlimit(RLIMIT_AS, &memory);
 #endif
