@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <sqlite3.h>
+#include <new>
 
 #include "host/open_files.h"
 #include "qdb/host/files.h"
@@ -51,7 +52,7 @@ CQDB::~CQDB()
 }
 
 bool CQDB::OpenDB(const CString &path, bool bCreate)
-{
+try {
     if (path.IsEmpty())
         return false;
     CloseDB();
@@ -69,13 +70,17 @@ bool CQDB::OpenDB(const CString &path, bool bCreate)
         }
     }
     return OpenEngine(path, SQLITE_OPEN_READWRITE);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::CreateDB(const CString &path)
-{
+try {
     if (m_bOpen || m_pDB)
         return false;
     return OpenEngine(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDB::CloseDB()
@@ -161,9 +166,11 @@ void CQDB::ReleaseFile() noexcept
 
 void CQDB::TakeOver(const CQDB &src)
 {
+    // Moved, not copied: a copy could fail for memory half-way, leaving both
+    // objects holding the connection.
     m_pDB = src.m_pDB;
     m_bOpen = src.m_bOpen;
-    m_strPath = src.m_strPath;
+    m_strPath = std::move(src.m_strPath);
     m_nTimeout = src.m_nTimeout;
     m_nFileDevice = src.m_nFileDevice;
     m_nFileInode = src.m_nFileInode;
@@ -173,7 +180,7 @@ void CQDB::TakeOver(const CQDB &src)
     src.m_strPath.Empty();
     src.m_bFileHeld = false;
     m_pCachedStmt = src.m_pCachedStmt;
-    m_strCachedSql = src.m_strCachedSql;
+    m_strCachedSql = std::move(src.m_strCachedSql);
     src.m_pCachedStmt = nullptr;
     src.m_strCachedSql.Empty();
 }

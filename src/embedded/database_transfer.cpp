@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <new>
 
 #include "host/open_files.h"
 #include "qdb/embedded/exception.h"
@@ -181,7 +182,7 @@ CString ViewInAttachedFile(const CString &definition, const char *alias)
 } // namespace
 
 bool CQDB::ImportDB(const CString &path)
-{
+try {
     if (!m_bOpen || m_pDB == nullptr || !PathExists(path))
         return false;
     const qdb_host::FileIdentity ownFile{m_nFileDevice, m_nFileInode};
@@ -205,10 +206,12 @@ bool CQDB::ImportDB(const CString &path)
     if (!RunCopies(*this, copies))
         return false;
     return source.Detach() == 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::ExportDB(const CString &path)
-{
+try {
     if (!m_bOpen || m_pDB == nullptr || path.IsEmpty())
         return false;
     // Linux would delete a file that is open and leave its connection writing
@@ -254,10 +257,12 @@ bool CQDB::ExportDB(const CString &path)
     if (!RunCopies(*this, copies))
         return false;
     return target.Detach() == 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::MergeDB(const CString &path, bool bIntoThis)
-{
+try {
     if (!m_bOpen || !PathExists(path))
         return false;
     const qdb_host::FileIdentity ownFile{m_nFileDevice, m_nFileInode};
@@ -306,6 +311,8 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis)
     }
     other.DetachQuietly();
     return true;
+} catch (const std::bad_alloc &) {
+    return false;
 }
 
 bool CQDB::CompactDB()

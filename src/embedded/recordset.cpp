@@ -1,6 +1,7 @@
 #include "qdb/embedded/recordset.h"
 
 #include <sqlite3.h>
+#include <new>
 
 #include "engine.h"
 #include "raise.h"
@@ -120,9 +121,11 @@ bool CQDBRecordSet::IsFieldNull(int nIndex) const { return GetFieldType(nIndex) 
 bool CQDBRecordSet::IsFieldNull(const CString &name) const { return IsFieldNull(GetFieldIndex(name)); }
 
 CString CQDBRecordSet::GetValueText(int nIndex) const
-{
+try {
     CheckFieldIndex(nIndex);
     return qdb_embedded::MbcsColumnText(reinterpret_cast<const char *>(sqlite3_column_text(m_pStmt, nIndex)));
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBRecordSet::GetValueText(const CString &name) const { return GetValueText(GetFieldIndex(name)); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <sqlite3.h>
+#include <new>
 
 #include "embedded/raise.h"
 #include "embedded/text.h"
@@ -38,13 +39,15 @@ CQDBStatement &CQDBStatement::operator=(const CQDBStatement &src)
 CQDBStatement::~CQDBStatement() { sqlite3_finalize(m_pStmt); }
 
 void CQDBStatement::Bind(int nIndex, const CString &strValue)
-{
+try {
     if (m_pStmt == nullptr)
         return;
     const int rc = qdb_embedded::BindAnsiText(m_pStmt, nIndex, strValue, m_strUtf8);
     if (m_strUtf8.capacity() > kKeptCapacity)
         std::string().swap(m_strUtf8);
     CheckEngine(rc);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBStatement::Bind(int nIndex, int nValue)
