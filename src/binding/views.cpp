@@ -1,9 +1,11 @@
 // Field aliases and the temporary views of a bound table.
 #include <algorithm>
 #include <vector>
+#include <new>
 
 #include "binding/item_walk.h"
 #include "binding/sql_text.h"
+#include "embedded/raise.h"
 #include "embedded/text_compare.h"
 #include "qdb/binding/table.h"
 
@@ -17,7 +19,7 @@ bool IsUsableAlias(const CString &alias) { return !alias.IsEmpty() && alias.Comp
 } // namespace
 
 void CQDBTable::SetFieldAlias(CString strField, QDBALIAS_ITEM alias)
-{
+try {
     strField.MakeUpper();
     alias.strAlias.MakeUpper();
     QDBITEM item;
@@ -25,17 +27,21 @@ void CQDBTable::SetFieldAlias(CString strField, QDBALIAS_ITEM alias)
         qdb_embedded::EqualNoCase(alias.strAlias, item.strName))
         return;
     m_mapAlias.SetAt(strField, alias);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::RemoveFieldAlias(const CString &strField)
-{
+try {
     if (!strField.IsEmpty())
         m_mapAlias.RemoveKey(strField);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDBTable::CreateView(const CString &strViewName, const CString &strWhere, const CString &strOrderBy,
                            bool bDropFirst)
-{
+try {
     if (strViewName.IsEmpty() || m_mapItem.IsEmpty())
         return false;
     if (bDropFirst && !DropView(strViewName))
@@ -77,32 +83,42 @@ bool CQDBTable::CreateView(const CString &strViewName, const CString &strWhere, 
     if (!strOrderBy.IsEmpty())
         sql.AppendFormat(" ORDER BY %s ", static_cast<const char *>(strOrderBy));
     return m_db.ExecCommand(sql) == 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDBTable::DropView(const CString &strViewName)
-{
+try {
     m_mapViewField.RemoveAll();
     CString sql;
     sql.Format(" DROP VIEW IF EXISTS [%s]; ", static_cast<const char *>(strViewName));
     return m_db.ExecCommand(sql) == 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 int CQDBTable::GetViewFieldOrignalIndex(const CString &strField)
-{
+try {
     int index = -1;
     return m_mapViewField.Lookup(strField, index) ? index : -1;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CQDBRecordSet CQDBTable::GetRecordSetFromView(const CString &strViewName)
-{
+try {
     CString sql;
     sql.Format(" SELECT * FROM [%s]; ", static_cast<const char *>(strViewName));
     return m_db.ExecQuery(sql);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 __int64 CQDBTable::GetRecordCountFromView(const CString &strViewName)
-{
+try {
     CString sql;
     sql.Format(" SELECT COUNT(*) FROM [%s]; ", static_cast<const char *>(strViewName));
     return m_db.ExecScalar(sql);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }

@@ -22,24 +22,8 @@ using qdbtest::Allows;
 using qdbtest::ArmedCall;
 using qdbtest::Sweep;
 
-struct MemberCase {
-    const char *member;
-    std::function<void(const ArmedCall &)> run;
-};
-
-// Sweeps every case and fails for each one that lets anything else out.
-void SweepAll(const std::vector<MemberCase> &cases, Allows allows)
-{
-    for (const MemberCase &c : cases) {
-        SCOPED_TRACE(c.member);
-        const qdbtest::SweepResult result = Sweep::Run(allows, c.run);
-        std::string escapes;
-        for (const std::string &escape : result.escapes)
-            escapes += "\n  " + escape;
-        EXPECT_TRUE(result.escapes.empty()) << c.member << escapes;
-        std::printf("swept %-44s %5zu allocations\n", c.member, result.allocations);
-    }
-}
+using qdbtest::MemberCase;
+using qdbtest::SweepAll;
 
 // In the UTF-8 code page texts reach the engine as they are; in 949 every
 // text is converted, which allocates.

@@ -1,9 +1,12 @@
 #include "support/failing_new.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <typeinfo>
+
+#include <gtest/gtest.h>
 
 #include <qdb/qdb.h>
 
@@ -110,6 +113,19 @@ SweepResult Sweep::Run(Allows allows, const std::function<void(const ArmedCall &
     }
     result.escapes.push_back("more than " + std::to_string(kMostAllocations) + " allocations");
     return result;
+}
+
+void SweepAll(const std::vector<MemberCase> &cases, Allows allows)
+{
+    for (const MemberCase &c : cases) {
+        SCOPED_TRACE(c.member);
+        const SweepResult result = Sweep::Run(allows, c.run);
+        std::string escapes;
+        for (const std::string &escape : result.escapes)
+            escapes += "\n  " + escape;
+        EXPECT_TRUE(result.escapes.empty()) << c.member << escapes;
+        std::printf("swept %-52s %5zu allocations\n", c.member, result.allocations);
+    }
 }
 
 } // namespace qdbtest

@@ -64,4 +64,14 @@ struct Sweep {
     static SweepResult Run(Allows allows, const std::function<void(const ArmedCall &)> &run);
 };
 
+// One member, or a few that make sense only together, and how to run it.
+struct MemberCase {
+    const char *member;
+    std::function<void(const ArmedCall &)> run;
+};
+
+// Sweeps every case, fails the test for each one that lets anything else
+// out, and prints how many allocations each member makes.
+void SweepAll(const std::vector<MemberCase> &cases, Allows allows);
+
 } // namespace qdbtest
