@@ -48,7 +48,8 @@ const std::vector<std::string> kCorpus = {
     "\xED\xA0\xBD\xED\xB8\x80", // a surrogate pair encoded as two 3-byte sequences
     "\xC0\xAF\xF5\xFE",         // bytes UTF-8 never uses
     std::string("a\0b", 3),
-    "\xE2\x82\xAC", // € in UTF-8
+    "\xE2\x82\xAC",     // € in UTF-8
+    "\xF3\xA0\x81\x81", // a tag character (U+E0041), which iconv passes over in silence
 };
 
 class TextConvert : public ::testing::TestWithParam<UINT> {};
