@@ -53,7 +53,9 @@ public:
     // table, key column name, key auto-increase flag (1: an added element's key
     // becomes the largest stored key plus one). Neither a failed connection
     // nor a failed column discovery is reported here: they show later as
-    // failing statements and refused registrations.
+    // failing statements and refused registrations. Without memory for its
+    // own connection object the binder cannot be made: then, and only then,
+    // std::bad_alloc leaves the constructor; no other member lets anything out.
     CDBBind(CString strDSN, CString strTable, CString strDBPath, CString strPKName, int bPKAutoIncrease);
     CDBBind(const CDBBind &) = delete;
     CDBBind &operator=(const CDBBind &) = delete;
@@ -104,9 +106,10 @@ private:
     int _RemoveBindInfo(unsigned long nID);
     int _RemoveAllBindInfo();
     void _GetElementStatusName(eELEMENTSTATUS eStatus, CString &strName);
-    void _ShowTraceMsgStatus(const CString &strFuncName, unsigned long nID, eELEMENTSTATUS eStatus,
-                             const CString &strMsg);
-    void _ShowTraceMsgGeneral(const CString &strFuncName, unsigned long nID, const CString &strMsg);
+    // The trace points take plain texts (a CString converts to one), so that
+    // calling them needs no memory: they run in the destructor as well.
+    void _ShowTraceMsgStatus(const char *pszFuncName, unsigned long nID, eELEMENTSTATUS eStatus, const char *pszMsg);
+    void _ShowTraceMsgGeneral(const char *pszFuncName, unsigned long nID, const char *pszMsg);
 
     // Columns and values (columns.cpp).
     void _GetColumnInfo(std::vector<stColumnINFO> &vecColumnInfo);
