@@ -49,6 +49,7 @@
 #define dbDecimal 20
 
 // The DAO error numbers the layer raises (CDaoErrorInfo::m_lErrorCode).
+#define DAOERR_OUT_OF_MEMORY 7L          // memory ran out
 #define DAOERR_OBJECT_NOT_FOUND 3011L    // no table of that name
 #define DAOERR_FILE_NOT_FOUND 3024L      // no such file
 #define DAOERR_ITEM_NOT_FOUND 3265L      // no field at that index or of that name

@@ -1,3 +1,5 @@
+#include <new>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -12,7 +14,7 @@ CDaoDatabase::CDaoDatabase() = default;
 CDaoDatabase::~CDaoDatabase() = default;
 
 void CDaoDatabase::Open(LPCTSTR lpszName, BOOL /*bExclusive*/, BOOL /*bReadOnly*/, LPCTSTR /*lpszConnect*/)
-{
+try {
     Close();
     CString strName(lpszName ? lpszName : "");
     std::string path = qdb_host::AnsiToUtf8(strName);
@@ -29,6 +31,8 @@ void CDaoDatabase::Open(LPCTSTR lpszName, BOOL /*bExclusive*/, BOOL /*bReadOnly*
         ThrowDaoException(DAOERR_UNRECOGNIZED_FORMAT, "Unrecognized database format '" + strName + "'.");
     m_pFile = std::make_unique<JetFile>(JetFile{std::move(file)});
     m_strName = strName;
+} catch (const std::bad_alloc &) {
+    qdb::dao::ThrowNoMemory();
 }
 
 void CDaoDatabase::Close()

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <dlfcn.h>
 
@@ -49,7 +50,28 @@ short DaoTypeFromJet(int jetType)
 
 void ThrowDaoException(long lErrorCode, const CString &strDescription)
 {
-    throw new CDaoException(lErrorCode, strDescription);
+    CDaoException *e = nullptr;
+    try {
+        e = new CDaoException(lErrorCode, strDescription);
+    } catch (const std::bad_alloc &) {
+        ThrowNoMemory();
+    }
+    throw e;
+}
+
+void ThrowNoMemory()
+{
+    // Short texts, which a CString keeps without memory of its own. Without
+    // memory for a new exception a reserved one is thrown, which does not
+    // delete itself, so the handler's Delete leaves it in place.
+    static const char kDescription[] = "Out of memory.";
+    static CDaoException *const reserve = [] {
+        static CDaoException kept(DAOERR_OUT_OF_MEMORY, kDescription);
+        kept.m_bAutoDelete = FALSE;
+        return &kept;
+    }();
+    CDaoException *e = new (std::nothrow) CDaoException(DAOERR_OUT_OF_MEMORY, kDescription);
+    throw e ? e : reserve;
 }
 
 jetreader::Answer AskReader(int file, const std::vector<std::string> &request)

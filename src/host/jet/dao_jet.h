@@ -17,6 +17,9 @@ short DaoTypeFromJet(int jetType);
 
 // Creates and throws a CDaoException (by pointer, as the framework does).
 [[noreturn]] void ThrowDaoException(long lErrorCode, const CString &strDescription);
+// Throws DAOERR_OUT_OF_MEMORY for an allocation that failed, so that no
+// std::bad_alloc leaves the DAO classes; needs no memory of its own to do so.
+[[noreturn]] void ThrowNoMemory();
 
 // Asks the Jet reader program about the file open on `file` (reader_protocol.h
 // gives the requests). Raises CDaoException DAOERR_ENGINE_UNAVAILABLE when the

@@ -1,3 +1,5 @@
+#include <new>
+
 #include "dao_jet.h"
 #include "host/text_convert.h"
 #include "reader_protocol.h"
@@ -24,7 +26,7 @@ CDaoTableDef::CDaoTableDef(CDaoDatabase *pDatabase) : m_pDatabase(pDatabase) {}
 CDaoTableDef::~CDaoTableDef() = default;
 
 void CDaoTableDef::Open(LPCTSTR lpszName)
-{
+try {
     Close();
     CString strName(lpszName ? lpszName : "");
     if (!m_pDatabase || !m_pDatabase->IsOpen())
@@ -43,6 +45,8 @@ void CDaoTableDef::Open(LPCTSTR lpszName)
     m_fields = std::move(fields);
     m_strName = qdb_host::Utf8ToAnsi(answer.tableName.c_str());
     m_bOpen = TRUE;
+} catch (const std::bad_alloc &) {
+    qdb::dao::ThrowNoMemory();
 }
 
 void CDaoTableDef::Close()
@@ -67,7 +71,7 @@ const CDaoFieldInfo &CDaoTableDef::CheckedField(int nIndex) const
 }
 
 void CDaoTableDef::GetFieldInfo(int nIndex, CDaoFieldInfo &fieldinfo, DWORD dwInfoOptions) const
-{
+try {
     const CDaoFieldInfo &field = CheckedField(nIndex);
     fieldinfo.m_strName = field.m_strName;
     fieldinfo.m_nType = field.m_nType;
@@ -76,13 +80,17 @@ void CDaoTableDef::GetFieldInfo(int nIndex, CDaoFieldInfo &fieldinfo, DWORD dwIn
         fieldinfo.m_nOrdinalPosition = field.m_nOrdinalPosition;
         fieldinfo.m_bRequired = field.m_bRequired;
     }
+} catch (const std::bad_alloc &) {
+    qdb::dao::ThrowNoMemory();
 }
 
 void CDaoTableDef::GetFieldInfo(LPCTSTR lpszName, CDaoFieldInfo &fieldinfo, DWORD dwInfoOptions) const
-{
+try {
     short count = GetFieldCount();
     int index = 0;
     while (index < count && m_fields[static_cast<size_t>(index)].m_strName.CompareNoCase(lpszName ? lpszName : "") != 0)
         ++index;
     GetFieldInfo(index, fieldinfo, dwInfoOptions);
+} catch (const std::bad_alloc &) {
+    qdb::dao::ThrowNoMemory();
 }
