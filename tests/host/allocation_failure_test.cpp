@@ -15,6 +15,7 @@
 
 #include "support/failing_new.h"
 #include "support/jet_fixture.h"
+#include "support/limited_child.h"
 #include "support/workbook.h"
 
 namespace {
@@ -24,11 +25,7 @@ using qdbtest::ArmedCall;
 using qdbtest::MemberCase;
 using qdbtest::SweepAll;
 
-bool NoChildLeft()
-{
-    int status = 0;
-    return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
-}
+using qdbtest::NoChildLeft;
 
 TEST(ReaderAllocations, DaoMembersLetOutNothingButCDaoException)
 {

@@ -18,6 +18,7 @@
 #include "reader_process.h"
 #include "reader_protocol.h"
 #include "support/jet_fixture.h"
+#include "support/limited_child.h"
 
 namespace {
 
@@ -38,12 +39,7 @@ ReaderRun RunShell(const std::string &command, const ReaderLimits &limits = kGen
     return RunReader("/bin/sh", {"-c", command}, file.Get(), passed, limits);
 }
 
-// No child of the test process is left, running or unreaped.
-bool NoChildLeft()
-{
-    int status = 0;
-    return ::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
-}
+using qdbtest::NoChildLeft;
 
 TEST(ReaderProcess, GetsOnlyItsFileTheAnswerPipeAndDevNullAsDescriptors)
 {

@@ -109,4 +109,10 @@ ChildOutcome RunInLimitedChild(const std::function<int()> &body, size_t memoryBy
     }
 }
 
+bool NoChildLeft()
+{
+    int status = 0;
+    return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
 } // namespace qdbtest

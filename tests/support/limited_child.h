@@ -28,4 +28,7 @@ struct ChildOutcome {
 // the body finds out it reports through its result.
 ChildOutcome RunInLimitedChild(const std::function<int()> &body, size_t memoryBytes, int seconds);
 
+// Whether the test process has no child left, running or unreaped.
+bool NoChildLeft();
+
 } // namespace qdbtest
