@@ -2,28 +2,21 @@
 #include "qdb/binding/field.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
 #include "embedded/raise.h"
+#include "host/runtime_numbers.h"
 #include "qdb/host/types.h"
 
 namespace {
 
 // The Windows runtime's parsers, at its widths: atoi and atol give 32 bits and
-// saturate, strtoul gives 32 bits (a minus sign negates, overflow gives the
-// maximum), _atoi64 gives 64 bits and saturates. Text without a number gives 0.
-int Atoi32(const char *text)
-{
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
+// saturate (qdb_host::Atol32), strtoul gives 32 bits (a minus sign negates,
+// overflow gives the maximum), _atoi64 gives 64 bits and saturates. Text
+// without a number gives 0.
+using qdb_host::Atol32;
 
 DWORD Strtoul32(const char *text)
 {
@@ -85,19 +78,19 @@ try {
         return;
     const char *text = strValue;
     switch (m_vt) {
-    case VT_I2: Variable<short>(m_pData) = static_cast<short>(Atoi32(text)); break;
-    case VT_I4: Variable<LONG>(m_pData) = Atoi32(text); break;
+    case VT_I2: Variable<short>(m_pData) = static_cast<short>(Atol32(text)); break;
+    case VT_I4: Variable<LONG>(m_pData) = Atol32(text); break;
     case VT_R4: Variable<float>(m_pData) = static_cast<float>(std::strtod(text, nullptr)); break;
     case VT_R8: Variable<double>(m_pData) = std::strtod(text, nullptr); break;
     case VT_BSTR: Variable<CString>(m_pData) = strValue; break;
-    case VT_BOOL: Variable<unsigned char>(m_pData) = Atoi32(text) != 0 ? 1 : 0; break;
-    case VT_I1: Variable<char>(m_pData) = static_cast<char>(Atoi32(text)); break;
+    case VT_BOOL: Variable<unsigned char>(m_pData) = Atol32(text) != 0 ? 1 : 0; break;
+    case VT_I1: Variable<char>(m_pData) = static_cast<char>(Atol32(text)); break;
     case VT_UI1: Variable<unsigned char>(m_pData) = static_cast<unsigned char>(Strtoul32(text)); break;
     case VT_UI2: Variable<unsigned short>(m_pData) = static_cast<unsigned short>(Strtoul32(text)); break;
     case VT_UI4: Variable<DWORD>(m_pData) = Strtoul32(text); break;
     case VT_I8: Variable<__int64>(m_pData) = Atoi64(text); break;
     case VT_UI8: Variable<ULONGLONG>(m_pData) = static_cast<ULONGLONG>(Atoi64(text)); break;
-    case VT_INT: Variable<int>(m_pData) = Atoi32(text); break;
+    case VT_INT: Variable<int>(m_pData) = Atol32(text); break;
     case VT_UINT: Variable<unsigned int>(m_pData) = Strtoul32(text); break;
     default: break;
     }

@@ -1,10 +1,10 @@
 // The registry of data items: registration, look-ups and the reset of the variables.
 #include <new>
 
-#include "binding/failure.h"
-#include "binding/item_walk.h"
-#include "binding/sql_text.h"
-#include "embedded/text_compare.h"
+#include "failure.h"
+#include "item_walk.h"
+#include "names.h"
+#include "host/compare.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"
 
@@ -36,7 +36,7 @@ bool FindItemNoCase(const QDBITEM_MAP &items, const CString &name, QDBITEM &foun
     CString key;
     for (POSITION pos = items.GetStartPosition(); pos != nullptr;) {
         items.GetNextAssoc(pos, key, found);
-        if (qdb_embedded::EqualNoCase(found.strName, name))
+        if (qdb_host::EqualNoCase(found.strName, name))
             return true;
     }
     return false;

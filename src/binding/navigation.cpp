@@ -2,7 +2,7 @@
 // record at a time into the bound variables.
 #include <new>
 
-#include "binding/record_loading.h"
+#include "record_loading.h"
 #include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"
@@ -91,7 +91,13 @@ try {
     qdb_embedded::RaiseNoMemory();
 }
 
-void CQDBTable::LoadRecord(CQDBRecordSet &rs) { LoadItems(rs); }
+void CQDBTable::LoadRecord(CQDBRecordSet &rs)
+{
+    if (qdb_binding::LoadItems(*this, m_mapItem, rs)) {
+        m_nEditRowID = 0;
+        m_nEditMode = 0;
+    }
+}
 
 void CQDBTable::LoadRowById(__int64 nRowID)
 {
@@ -103,8 +109,10 @@ void CQDBTable::LoadRowById(__int64 nRowID)
     }
     qdb_embedded::CachedRowLookup row(m_db, m_strRowLookupSql, nRowID);
     // A record deleted since the query leaves the variables as they are.
-    if (row.HasRow())
-        LoadItems(row);
+    if (row.HasRow() && qdb_binding::LoadItems(*this, m_mapItem, row)) {
+        m_nEditRowID = 0;
+        m_nEditMode = 0;
+    }
 }
 
 bool CQDBTable::IsEOF() { return m_bEOF; }

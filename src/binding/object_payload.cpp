@@ -1,4 +1,4 @@
-#include "binding/object_payload.h"
+#include "object_payload.h"
 
 namespace qdb_binding {
 

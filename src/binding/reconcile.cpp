@@ -4,10 +4,10 @@
 #include <cstdarg>
 #include <new>
 
-#include "binding/failure.h"
-#include "binding/item_walk.h"
-#include "binding/savepoint.h"
-#include "binding/sql_text.h"
+#include "failure.h"
+#include "item_walk.h"
+#include "savepoint.h"
+#include "names.h"
 #include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"

@@ -1,25 +1,30 @@
 #pragma once
 
-#include "binding/failure.h"
-#include "binding/object_payload.h"
+#include "failure.h"
+#include "object_payload.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"
 
-// Copies the current row of a result into the bound variables. Row is any
-// reader with the cursor's typed getters (GetValueInt64, GetValueDouble,
-// GetValueText, GetValueBlob), which raise "Out of range. (Field Index)" for a
-// column the row lacks.
-template <class Row> void CQDBTable::LoadItems(Row &row)
+namespace qdb_binding {
+
+// Copies the current row of a result into the table's bound variables, the
+// items. Row is any reader with the cursor's typed getters (GetValueInt64,
+// GetValueDouble, GetValueText, GetValueBlob), which raise "Out of range.
+// (Field Index)" for a column the row lacks. True when every item was loaded;
+// false when the file is not open or a read failed (shown to the user, as
+// ReportingFailures shows it). Not a member of CQDBTable, so that no
+// instantiation over an internal reader is part of the exported class.
+template <class Row> bool LoadItems(CQDBTable &table, const QDBITEM_MAP &items, Row &row)
 {
-    if (!IsDBLoaded())
-        return;
-    CheckDataItems();
-    ClearAllDataItems();
-    const bool complete = qdb_binding::ReportingFailures([&] {
+    if (!table.IsDBLoaded())
+        return false;
+    table.CheckDataItems();
+    table.ClearAllDataItems();
+    return ReportingFailures([&] {
         CString key;
         QDBITEM item;
-        for (POSITION pos = m_mapItem.GetStartPosition(); pos != nullptr;) {
-            m_mapItem.GetNextAssoc(pos, key, item);
+        for (POSITION pos = items.GetStartPosition(); pos != nullptr;) {
+            items.GetNextAssoc(pos, key, item);
             if (item.pData == nullptr)
                 qdb_embedded::RaiseQDB(-1, "Null data item found.");
             const int column = item.nFieldIndex;
@@ -47,15 +52,13 @@ template <class Row> void CQDBTable::LoadItems(Row &row)
                     static_cast<CQDBBlob *>(item.pData)
                         ->SetData(static_cast<const unsigned char *>(bytes), static_cast<unsigned int>(size));
                 else
-                    qdb_binding::LoadObject(*static_cast<CObject *>(item.pData), bytes, size);
+                    LoadObject(*static_cast<CObject *>(item.pData), bytes, size);
                 break;
             }
             default: break;
             }
         }
     });
-    if (complete) {
-        m_nEditRowID = 0;
-        m_nEditMode = 0;
-    }
 }
+
+} // namespace qdb_binding

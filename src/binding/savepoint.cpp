@@ -1,6 +1,6 @@
-#include "binding/savepoint.h"
+#include "savepoint.h"
 
-#include "binding/failure.h"
+#include "failure.h"
 #include "embedded/raise.h"
 
 namespace qdb_binding {

@@ -2,8 +2,8 @@
 // text, creating the table from the items, and the forwarded file operations.
 #include <new>
 
-#include "binding/item_walk.h"
-#include "binding/savepoint.h"
+#include "item_walk.h"
+#include "savepoint.h"
 #include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
 #include "host/open_files.h"

@@ -1,13 +1,13 @@
 // Field aliases and the temporary views of a bound table.
 #include <algorithm>
-#include <vector>
 #include <new>
+#include <vector>
 
-#include "binding/item_walk.h"
-#include "binding/sql_text.h"
 #include "embedded/raise.h"
-#include "embedded/text_compare.h"
+#include "item_walk.h"
+#include "host/compare.h"
 #include "qdb/binding/table.h"
+#include "sqltext/literal.h"
 
 using qdb_binding::ForEachItem;
 
@@ -23,8 +23,7 @@ try {
     strField.MakeUpper();
     alias.strAlias.MakeUpper();
     QDBITEM item;
-    if (strField.IsEmpty() || !m_mapItem.Lookup(strField, item) ||
-        qdb_embedded::EqualNoCase(alias.strAlias, item.strName))
+    if (strField.IsEmpty() || !m_mapItem.Lookup(strField, item) || qdb_host::EqualNoCase(alias.strAlias, item.strName))
         return;
     m_mapAlias.SetAt(strField, alias);
 } catch (const std::bad_alloc &) {
@@ -65,7 +64,7 @@ try {
             if (!alias.bAliasOnly || IsUsableAlias(alias.strAlias)) {
                 heading = alias.strAlias;
                 columns +=
-                    (columns.IsEmpty() ? "" : ",") + item.strName + " AS " + qdb_binding::QuotedLiteral(alias.strAlias);
+                    (columns.IsEmpty() ? "" : ",") + item.strName + " AS " + qdb_sqltext::SqlLiteral(alias.strAlias);
             }
         } else {
             columns += (columns.IsEmpty() ? "" : ",") + item.strName;

@@ -2,14 +2,14 @@
 // prepared statements, setting one column, deleting and finding records.
 #include <new>
 
-#include "binding/failure.h"
-#include "binding/item_walk.h"
-#include "binding/object_payload.h"
-#include "binding/savepoint.h"
-#include "binding/sql_text.h"
+#include "failure.h"
+#include "item_walk.h"
+#include "object_payload.h"
+#include "savepoint.h"
 #include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
 #include "qdb/binding/table.h"
+#include "sqltext/literal.h"
 
 using qdb_binding::ForEachItem;
 
@@ -205,7 +205,7 @@ bool CQDBTable::FullAdd()
             const auto &text = *static_cast<const CString *>(item.pData);
             if (!text.IsEmpty() && !CQDBUnicode::MBCSToUTF8(text, utf8))
                 qdb_embedded::RaiseQDB(-1, "Data item (Text) conversion error! (ANSI to UTF8)");
-            values += separator + qdb_binding::QuotedLiteral(utf8);
+            values += separator + qdb_sqltext::SqlLiteral(utf8);
         });
         CString insert;
         if (!columns.IsEmpty())
@@ -258,8 +258,7 @@ try {
         utf8.Empty();
     CString sql;
     sql.Format(" UPDATE [%s] SET %s=%s WHERE ROWID=%lld; ", static_cast<const char *>(m_strTableName),
-               static_cast<const char *>(strField), static_cast<const char *>(qdb_binding::QuotedLiteral(utf8)),
-               nRowID);
+               static_cast<const char *>(strField), static_cast<const char *>(qdb_sqltext::SqlLiteral(utf8)), nRowID);
     return m_db.ExecCommand(sql) == 0;
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();

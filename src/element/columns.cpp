@@ -1,7 +1,7 @@
 #include <new>
 
-#include "element/value_text.h"
 #include "odbc/dbms_name.h"
+#include "value_text.h"
 #include "qdb/element.h"
 #include "qdb/host/dao.h"
 #include "qdb/odbc.h"

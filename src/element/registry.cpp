@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "element/value_text.h"
+#include "host/runtime_numbers.h"
 #include "qdb/element.h"
 #include "qdb/host/object.h"
 
@@ -29,7 +29,7 @@ int CDBBind::SetRegistElementInfo(unsigned long nID, CString strColumn, void *pD
             // move the element's UPDATE or DELETE to another row.
             if (!pData)
                 return FALSE;
-            m_mapPKData[nID] = qdb_element::ReadLong(*static_cast<const CString *>(pData));
+            m_mapPKData[nID] = qdb_host::Atol32(*static_cast<const CString *>(pData));
         }
         _ShowTraceMsgStatus(pszFuncName, nID, eStatus, "");
         return TRUE;

@@ -1,4 +1,4 @@
-#include "element/trace.h"
+#include "trace.h"
 
 #include "qdb/element.h"
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "qdb/export.h"
-
 // The binder's trace hooks have no effect of their own. A test (or a debugging
 // session) may install a sink that receives every trace point: operation name,
 // element id, status name ("ADD", ...; nullptr for the general hook) and
@@ -11,4 +9,4 @@ typedef void (*QDB_ELEMENT_TRACE_SINK)(const char *funcName, unsigned long nID, 
                                        const char *message);
 
 // Installs a sink (nullptr removes it) and returns the one it replaces.
-QDB_EXPORT QDB_ELEMENT_TRACE_SINK QdbSetElementTraceSink(QDB_ELEMENT_TRACE_SINK sink);
+QDB_ELEMENT_TRACE_SINK QdbSetElementTraceSink(QDB_ELEMENT_TRACE_SINK sink);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "raise.h"
+#include "embedded/raise.h"
 
 CQDBBlob::CQDBBlob(const CQDBBlob &src) { SetData(src.m_pData, src.m_nSize); }
 

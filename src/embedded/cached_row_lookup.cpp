@@ -1,35 +1,42 @@
-#include "cached_row_lookup.h"
+#include "embedded/cached_row_lookup.h"
 
 #include <string>
 
 #include <sqlite3.h>
 
-#include "raise.h"
-#include "text.h"
+#include "connection_internals.h"
+#include "embedded/raise.h"
+#include "statement_core.h"
+
+sqlite3_stmt *CQDB::Internals::CompileCachedStatement(CQDB &db, const CString &sql)
+{
+    if (!db.m_bOpen)
+        qdb_embedded::RaiseQDB(-1);
+    Internals &internals = Of(db);
+    internals.DropCachedStatement();
+    internals.m_cachedStatement.reset(db.Compile(sql));
+    if (!internals.m_cachedStatement)
+        qdb_embedded::RaiseQDB(0); // a text without a statement, as ExecQuery reports it
+    internals.m_strCachedSql = sql;
+    return internals.m_cachedStatement.get();
+}
+
+void CQDB::Internals::DropCachedStatement() noexcept
+{
+    m_cachedStatement.reset();
+    m_strCachedSql.Empty();
+}
 
 namespace qdb_embedded {
 
-sqlite3_stmt *CachedRowLookup::Acquire(CQDB &db, const CString &sql)
+CachedRowLookup::CachedRowLookup(CQDB &db, const CString &sql, __int64 key)
+    : m_pStmt(CQDB::Internals::CachedStatement(db, sql))
 {
-    if (!db.m_bOpen)
-        RaiseQDB(-1);
-    if (db.m_pCachedStmt == nullptr || db.m_strCachedSql != sql) {
-        Drop(db);
-        sqlite3_stmt *stmt = db.Compile(sql);
-        if (stmt == nullptr)
-            RaiseQDB(0); // a text without a statement, as ExecQuery reports it
-        db.m_pCachedStmt = stmt;
-        db.m_strCachedSql = sql;
-    }
-    return db.m_pCachedStmt;
-}
-
-CachedRowLookup::CachedRowLookup(CQDB &db, const CString &sql, __int64 key) : m_pStmt(Acquire(db, sql))
-{
-    CheckEngine(sqlite3_bind_int64(m_pStmt, 1, key));
+    ParameterBinder(m_pStmt).Int64(1, key);
     const int rc = sqlite3_step(m_pStmt);
     if (rc == SQLITE_ROW) {
         m_bRow = true;
+        m_nFieldCount = sqlite3_column_count(m_pStmt);
         return;
     }
     const int reset = sqlite3_reset(m_pStmt);
@@ -46,64 +53,35 @@ CachedRowLookup::~CachedRowLookup()
         sqlite3_reset(m_pStmt);
 }
 
-void CachedRowLookup::Drop(const CQDB &db) noexcept
-{
-    if (db.m_pCachedStmt == nullptr)
-        return;
-    sqlite3_finalize(db.m_pCachedStmt);
-    db.m_pCachedStmt = nullptr;
-    db.m_strCachedSql.Empty();
-}
+void CachedRowLookup::Drop(const CQDB &db) noexcept { CQDB::Internals::Of(db).DropCachedStatement(); }
 
-void CachedRowLookup::CheckFieldIndex(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= sqlite3_column_count(m_pStmt))
-        RaiseQDB(-1, "Out of range. (Field Index)");
-}
+__int64 CachedRowLookup::GetValueInt64(int nIndex) const { return RowReader(m_pStmt, m_nFieldCount).Int64(nIndex); }
 
-__int64 CachedRowLookup::GetValueInt64(int nIndex) const
-{
-    CheckFieldIndex(nIndex);
-    return sqlite3_column_int64(m_pStmt, nIndex);
-}
+double CachedRowLookup::GetValueDouble(int nIndex) const { return RowReader(m_pStmt, m_nFieldCount).Double(nIndex); }
 
-double CachedRowLookup::GetValueDouble(int nIndex) const
-{
-    CheckFieldIndex(nIndex);
-    return sqlite3_column_double(m_pStmt, nIndex);
-}
-
-CString CachedRowLookup::GetValueText(int nIndex) const
-{
-    CheckFieldIndex(nIndex);
-    return MbcsColumnText(reinterpret_cast<const char *>(sqlite3_column_text(m_pStmt, nIndex)));
-}
+CString CachedRowLookup::GetValueText(int nIndex) const { return RowReader(m_pStmt, m_nFieldCount).Text(nIndex); }
 
 const void *CachedRowLookup::GetValueBlob(int nIndex, int &nSize) const
 {
-    CheckFieldIndex(nIndex);
-    // The pointer first, then its size: the order the engine asks for.
-    const void *data = sqlite3_column_blob(m_pStmt, nIndex);
-    nSize = sqlite3_column_bytes(m_pStmt, nIndex);
-    return data;
+    return RowReader(m_pStmt, m_nFieldCount).Blob(nIndex, nSize);
 }
 
-CachedInsert::CachedInsert(CQDB &db, const CString &sql) : m_pStmt(CachedRowLookup::Acquire(db, sql)) {}
+CachedInsert::CachedInsert(CQDB &db, const CString &sql) : m_pStmt(CQDB::Internals::CachedStatement(db, sql)) {}
 
 CachedInsert::~CachedInsert() { sqlite3_clear_bindings(m_pStmt); }
 
-void CachedInsert::Bind(int nIndex, __int64 nValue) { CheckEngine(sqlite3_bind_int64(m_pStmt, nIndex, nValue)); }
+void CachedInsert::Bind(int nIndex, __int64 nValue) { ParameterBinder(m_pStmt).Int64(nIndex, nValue); }
 
-void CachedInsert::Bind(int nIndex, double dValue) { CheckEngine(sqlite3_bind_double(m_pStmt, nIndex, dValue)); }
+void CachedInsert::Bind(int nIndex, double dValue) { ParameterBinder(m_pStmt).Double(nIndex, dValue); }
 
 void CachedInsert::Bind(int nIndex, const CString &strValue)
 {
-    CheckEngine(BindAnsiText(m_pStmt, nIndex, strValue, m_strUtf8));
+    ParameterBinder(m_pStmt).Text(nIndex, strValue, m_strUtf8);
 }
 
 void CachedInsert::Bind(int nIndex, const void *pData, int nBytes)
 {
-    CheckEngine(sqlite3_bind_blob(m_pStmt, nIndex, pData, nBytes, SQLITE_TRANSIENT));
+    ParameterBinder(m_pStmt).Blob(nIndex, pData, nBytes);
 }
 
 void CachedInsert::Execute()

@@ -6,11 +6,10 @@
 #include <sqlite3.h>
 #include <new>
 
-#include "host/open_files.h"
-#include "qdb/host/files.h"
-#include "cached_row_lookup.h"
+#include "connection_internals.h"
+#include "embedded/raise.h"
 #include "engine_path.h"
-#include "raise.h"
+#include "qdb/host/files.h"
 
 using qdb_embedded::CheckEngine;
 using qdb_embedded::RaiseQDB;
@@ -29,7 +28,18 @@ int BusyTimeoutMilliseconds(unsigned int nTimeout)
 
 } // namespace
 
-CQDB::CQDB(const CQDB &src) { TakeOver(src); }
+CQDB::CQDB()
+try : m_pInternals(std::make_unique<Internals>()) {
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
+
+CQDB::CQDB(const CQDB &src)
+try : m_pInternals(std::make_unique<Internals>()) {
+    TakeOver(src);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
 
 CQDB &CQDB::operator=(const CQDB &src)
 {
@@ -47,7 +57,7 @@ CQDB::~CQDB()
         // frees the connection once the last of them is finalized, so they
         // stay usable and nothing leaks.
         sqlite3_close_v2(m_pDB);
-        ReleaseFile();
+        m_pInternals->file.Release();
     }
 }
 
@@ -121,47 +131,24 @@ bool CQDB::OpenEngine(const CString &path, int flags)
         return false;
     m_bOpen = true;
     m_strPath = path;
-    HoldFile(enginePath.GetString());
+    // An in-memory or temporary database has no file to hold.
+    if (!enginePath.IsEmpty() && enginePath != kMemoryName)
+        m_pInternals->file = qdb_host::OpenFileHold(m_strPath);
     SetTimeout(m_nTimeout);
     return true;
 }
 
 int CQDB::CloseConnection() noexcept
 {
-    qdb_embedded::CachedRowLookup::Drop(*this);
+    m_pInternals->DropCachedStatement();
     int rc = sqlite3_close(m_pDB);
     if (rc != SQLITE_OK)
         return rc;
-    ReleaseFile();
+    m_pInternals->file.Release();
     m_pDB = nullptr;
     m_bOpen = false;
     m_strPath.Empty();
     return SQLITE_OK;
-}
-
-void CQDB::HoldFile(const char *enginePath)
-{
-    // An in-memory or temporary database has no file to hold.
-    if (*enginePath == '\0' || std::strcmp(enginePath, kMemoryName) == 0)
-        return;
-    qdb_host::FileIdentity identity;
-    if (!qdb_host::IdentifyFile(m_strPath, identity))
-        return;
-    qdb_host::RegisterOpenFile(identity);
-    m_nFileDevice = identity.device;
-    m_nFileInode = identity.inode;
-    m_bFileHeld = true;
-}
-
-void CQDB::ReleaseFile() noexcept
-{
-    if (!m_bFileHeld)
-        return;
-    qdb_host::FileIdentity identity;
-    identity.device = m_nFileDevice;
-    identity.inode = m_nFileInode;
-    qdb_host::UnregisterOpenFile(identity);
-    m_bFileHeld = false;
 }
 
 void CQDB::TakeOver(const CQDB &src)
@@ -172,15 +159,16 @@ void CQDB::TakeOver(const CQDB &src)
     m_bOpen = src.m_bOpen;
     m_strPath = std::move(src.m_strPath);
     m_nTimeout = src.m_nTimeout;
-    m_nFileDevice = src.m_nFileDevice;
-    m_nFileInode = src.m_nFileInode;
-    m_bFileHeld = src.m_bFileHeld;
+    m_pInternals->TakeFrom(*src.m_pInternals);
     src.m_pDB = nullptr;
     src.m_bOpen = false;
     src.m_strPath.Empty();
-    src.m_bFileHeld = false;
-    m_pCachedStmt = src.m_pCachedStmt;
-    m_strCachedSql = std::move(src.m_strCachedSql);
-    src.m_pCachedStmt = nullptr;
-    src.m_strCachedSql.Empty();
+}
+
+void CQDB::Internals::TakeFrom(Internals &source) noexcept
+{
+    file = std::move(source.file);
+    m_cachedStatement = std::move(source.m_cachedStatement);
+    m_strCachedSql = std::move(source.m_strCachedSql);
+    source.m_strCachedSql.Empty();
 }

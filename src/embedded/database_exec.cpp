@@ -4,11 +4,12 @@
 #include <sqlite3.h>
 
 #include "engine.h"
-#include "raise.h"
+#include "sqlite_support/statement.h"
+#include "embedded/raise.h"
 
 using qdb_embedded::FinalizeFailedStep;
 using qdb_embedded::RaiseQDB;
-using qdb_embedded::StatementPtr;
+using qdb_sqlite::StatementPtr;
 
 sqlite3_stmt *CQDB::Compile(const CString &sql)
 {

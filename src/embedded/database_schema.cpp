@@ -4,13 +4,13 @@
 #include <sqlite3.h>
 #include <new>
 
-#include "engine.h"
+#include "sqlite_support/statement.h"
 #include "qdb/embedded/exception.h"
-#include "raise.h"
-#include "sql_literal.h"
+#include "embedded/raise.h"
+#include "sqltext/literal.h"
 
-using qdb_embedded::SqlLiteral;
-using qdb_embedded::StatementPtr;
+using qdb_sqlite::StatementPtr;
+using qdb_sqltext::SqlLiteral;
 
 namespace {
 

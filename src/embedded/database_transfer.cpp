@@ -6,12 +6,12 @@
 #include <sqlite3.h>
 #include <new>
 
-#include "host/open_files.h"
+#include "connection_internals.h"
 #include "qdb/embedded/exception.h"
 #include "qdb/host/files.h"
 #include "engine_path.h"
-#include "raise.h"
-#include "sql_literal.h"
+#include "embedded/raise.h"
+#include "sqltext/literal.h"
 #include "sqltext/names.h"
 
 using qdb_embedded::RaiseQDB;
@@ -42,12 +42,13 @@ bool IsEngineTable(const CString &name) { return name.Left(7).CompareNoCase("sql
 // (nor could the file be detached there). And the connection's own file
 // cannot be attached to it: the copies would wait for the connection's own
 // lock until the busy timeout ran out.
-bool CannotTransfer(sqlite3 *db, const CString &path, const qdb_host::FileIdentity *ownFile)
+bool CannotTransfer(sqlite3 *db, const CString &path, const qdb_host::OpenFileHold *ownFile)
 {
     if (sqlite3_get_autocommit(db) == 0)
         return true;
     qdb_host::FileIdentity identity;
-    return ownFile != nullptr && qdb_host::IdentifyFile(path.GetString(), identity) && identity == *ownFile;
+    return ownFile != nullptr && ownFile->IsHolding() && qdb_host::IdentifyFile(path.GetString(), identity) &&
+           identity == ownFile->Identity();
 }
 
 // The names of the tables in one schema table, in row order.
@@ -121,7 +122,7 @@ public:
     {
         const CString utf8 = qdb_embedded::EnginePath(path);
         CString sql;
-        sql.Format(" ATTACH DATABASE %s AS '%s'; ", qdb_embedded::SqlLiteral(utf8).GetString(), m_alias);
+        sql.Format(" ATTACH DATABASE %s AS '%s'; ", qdb_sqltext::SqlLiteral(utf8).GetString(), m_alias);
         const int rc = m_db.ExecCommand(sql);
         m_bAttached = rc == 0;
         return rc;
@@ -185,8 +186,7 @@ bool CQDB::ImportDB(const CString &path)
 try {
     if (!m_bOpen || m_pDB == nullptr || !PathExists(path))
         return false;
-    const qdb_host::FileIdentity ownFile{m_nFileDevice, m_nFileInode};
-    if (CannotTransfer(m_pDB, path, m_bFileHeld ? &ownFile : nullptr))
+    if (CannotTransfer(m_pDB, path, &m_pInternals->file))
         return false;
     AttachedFile source(*this, kImportAlias);
     if (source.Attach(path) != 0)
@@ -265,8 +265,7 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis)
 try {
     if (!m_bOpen || !PathExists(path))
         return false;
-    const qdb_host::FileIdentity ownFile{m_nFileDevice, m_nFileInode};
-    if (CannotTransfer(m_pDB, path, m_bFileHeld ? &ownFile : nullptr))
+    if (CannotTransfer(m_pDB, path, &m_pInternals->file))
         return false;
     AttachedFile other(*this, kMergeAlias);
     // Clears an attachment of the alias that someone else left behind.

@@ -1,19 +1,10 @@
 #pragma once
 
-#include <memory>
-
 #include <sqlite3.h>
 
 // Small helpers around the engine's statements, shared by the connection, the
 // cursor and the prepared statement.
 namespace qdb_embedded {
-
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt *stmt) const noexcept { sqlite3_finalize(stmt); }
-};
-
-// Owns a statement until it is handed to a cursor or statement object.
-using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 // Finalizes a statement whose step failed and returns the failure's code. The
 // engine reports it again from the finalize; should it not, the step's own

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "host/text_convert.h"
-#include "raise.h"
+#include "sqlite_support/file_name.h"
+#include "embedded/raise.h"
 
 namespace qdb_embedded {
 
@@ -13,8 +14,7 @@ CString EnginePath(const CString &path)
     std::string utf8;
     if (!qdb_host::AnsiToUtf8(path.GetString(), std::strlen(path.GetString()), utf8))
         RaiseQDB(-1);
-    if (utf8.compare(0, 5, "file:") == 0)
-        utf8.insert(0, "./");
+    utf8.insert(0, qdb_sqlite::PlainFileNamePrefix(utf8.c_str()));
     return CString(std::move(utf8));
 }
 

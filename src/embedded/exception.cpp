@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 #include "host/error_text.h"
-#include "raise.h"
+#include "embedded/raise.h"
 
 namespace {
 

@@ -3,25 +3,19 @@
 #include <sqlite3.h>
 #include <new>
 
+#include "embedded/raise.h"
 #include "engine.h"
-#include "raise.h"
-#include "text.h"
-#include "text_compare.h"
+#include "host/compare.h"
+#include "statement_core.h"
 
 using qdb_embedded::RaiseQDB;
+using qdb_embedded::RowReader;
 
-// The checks are inline: every read of every row passes through them.
+// Inline: every read of every row passes through it.
 inline void CQDBRecordSet::CheckStmt() const
 {
     if (!m_pStmt)
         RaiseQDB(-1, "Statement object is NULL.");
-}
-
-inline void CQDBRecordSet::CheckFieldIndex(int nIndex) const
-{
-    CheckStmt();
-    if (nIndex < 0 || nIndex >= m_nFieldCount)
-        RaiseQDB(-1, "Out of range. (Field Index)");
 }
 
 CQDBRecordSet::CQDBRecordSet(sqlite3_stmt *stmt, bool bEOF) : m_pStmt(stmt), m_bEOF(bEOF)
@@ -92,8 +86,8 @@ int CQDBRecordSet::GetFieldCount() const
 
 CString CQDBRecordSet::GetFieldName(int nIndex) const
 {
-    CheckFieldIndex(nIndex);
-    return CString(sqlite3_column_name(m_pStmt, nIndex));
+    CheckStmt();
+    return RowReader(m_pStmt, m_nFieldCount).Name(nIndex);
 }
 
 int CQDBRecordSet::GetFieldIndex(const CString &name) const
@@ -104,7 +98,7 @@ int CQDBRecordSet::GetFieldIndex(const CString &name) const
     const int count = m_nFieldCount;
     for (int i = 0; i < count; ++i) {
         const char *column = sqlite3_column_name(m_pStmt, i);
-        if (column && qdb_embedded::EqualNoCase(name.GetString(), column))
+        if (column && qdb_host::EqualNoCase(name.GetString(), column))
             return i;
     }
     return -1;
@@ -112,8 +106,8 @@ int CQDBRecordSet::GetFieldIndex(const CString &name) const
 
 int CQDBRecordSet::GetFieldType(int nIndex) const
 {
-    CheckFieldIndex(nIndex);
-    return sqlite3_column_type(m_pStmt, nIndex);
+    CheckStmt();
+    return RowReader(m_pStmt, m_nFieldCount).Type(nIndex);
 }
 
 bool CQDBRecordSet::IsFieldNull(int nIndex) const { return GetFieldType(nIndex) == SQLITE_NULL; }
@@ -122,8 +116,8 @@ bool CQDBRecordSet::IsFieldNull(const CString &name) const { return IsFieldNull(
 
 CString CQDBRecordSet::GetValueText(int nIndex) const
 try {
-    CheckFieldIndex(nIndex);
-    return qdb_embedded::MbcsColumnText(reinterpret_cast<const char *>(sqlite3_column_text(m_pStmt, nIndex)));
+    CheckStmt();
+    return RowReader(m_pStmt, m_nFieldCount).Text(nIndex);
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();
 }
@@ -132,35 +126,32 @@ CString CQDBRecordSet::GetValueText(const CString &name) const { return GetValue
 
 int CQDBRecordSet::GetValueInt(int nIndex) const
 {
-    CheckFieldIndex(nIndex);
-    return sqlite3_column_int(m_pStmt, nIndex);
+    CheckStmt();
+    return RowReader(m_pStmt, m_nFieldCount).Int(nIndex);
 }
 
 int CQDBRecordSet::GetValueInt(const CString &name) const { return GetValueInt(GetFieldIndex(name)); }
 
 __int64 CQDBRecordSet::GetValueInt64(int nIndex) const
 {
-    CheckFieldIndex(nIndex);
-    return sqlite3_column_int64(m_pStmt, nIndex);
+    CheckStmt();
+    return RowReader(m_pStmt, m_nFieldCount).Int64(nIndex);
 }
 
 __int64 CQDBRecordSet::GetValueInt64(const CString &name) const { return GetValueInt64(GetFieldIndex(name)); }
 
 double CQDBRecordSet::GetValueDouble(int nIndex) const
 {
-    CheckFieldIndex(nIndex);
-    return sqlite3_column_double(m_pStmt, nIndex);
+    CheckStmt();
+    return RowReader(m_pStmt, m_nFieldCount).Double(nIndex);
 }
 
 double CQDBRecordSet::GetValueDouble(const CString &name) const { return GetValueDouble(GetFieldIndex(name)); }
 
 const void *CQDBRecordSet::GetValueBlob(int nIndex, int &nSize) const
 {
-    CheckFieldIndex(nIndex);
-    // The pointer first, then its size: the order the engine asks for.
-    const void *data = sqlite3_column_blob(m_pStmt, nIndex);
-    nSize = sqlite3_column_bytes(m_pStmt, nIndex);
-    return data;
+    CheckStmt();
+    return RowReader(m_pStmt, m_nFieldCount).Blob(nIndex, nSize);
 }
 
 const void *CQDBRecordSet::GetValueBlob(const CString &name, int &nSize) const

@@ -6,9 +6,10 @@
 #include <new>
 
 #include "embedded/raise.h"
-#include "embedded/text.h"
+#include "statement_core.h"
 
 using qdb_embedded::CheckEngine;
+using qdb_embedded::ParameterBinder;
 using qdb_embedded::RaiseQDB;
 
 namespace {
@@ -38,14 +39,14 @@ CQDBStatement &CQDBStatement::operator=(const CQDBStatement &src)
 
 CQDBStatement::~CQDBStatement() { sqlite3_finalize(m_pStmt); }
 
+// Without a statement every bind does nothing.
 void CQDBStatement::Bind(int nIndex, const CString &strValue)
 try {
     if (m_pStmt == nullptr)
         return;
-    const int rc = qdb_embedded::BindAnsiText(m_pStmt, nIndex, strValue, m_strUtf8);
+    ParameterBinder(m_pStmt).Text(nIndex, strValue, m_strUtf8);
     if (m_strUtf8.capacity() > kKeptCapacity)
         std::string().swap(m_strUtf8);
-    CheckEngine(rc);
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();
 }
@@ -53,36 +54,31 @@ try {
 void CQDBStatement::Bind(int nIndex, int nValue)
 {
     if (m_pStmt != nullptr)
-        CheckEngine(sqlite3_bind_int(m_pStmt, nIndex, nValue));
+        ParameterBinder(m_pStmt).Int(nIndex, nValue);
 }
 
 void CQDBStatement::Bind(int nIndex, __int64 nValue)
 {
     if (m_pStmt != nullptr)
-        CheckEngine(sqlite3_bind_int64(m_pStmt, nIndex, nValue));
+        ParameterBinder(m_pStmt).Int64(nIndex, nValue);
 }
 
 void CQDBStatement::Bind(int nIndex, double dValue)
 {
     if (m_pStmt != nullptr)
-        CheckEngine(sqlite3_bind_double(m_pStmt, nIndex, dValue));
+        ParameterBinder(m_pStmt).Double(nIndex, dValue);
 }
 
 void CQDBStatement::Bind(int nIndex, const void *pData, int nBytes)
 {
-    if (m_pStmt == nullptr)
-        return;
-    // The engine has no length of its own for a blob: given a negative count
-    // it would read on past the caller's buffer.
-    if (nBytes < 0)
-        RaiseQDB(-1);
-    CheckEngine(sqlite3_bind_blob(m_pStmt, nIndex, pData, nBytes, SQLITE_TRANSIENT));
+    if (m_pStmt != nullptr)
+        ParameterBinder(m_pStmt).Blob(nIndex, pData, nBytes);
 }
 
 void CQDBStatement::BindNull(int nIndex)
 {
     if (m_pStmt != nullptr)
-        CheckEngine(sqlite3_bind_null(m_pStmt, nIndex));
+        ParameterBinder(m_pStmt).Null(nIndex);
 }
 
 int CQDBStatement::ExecCommand()

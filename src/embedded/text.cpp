@@ -10,8 +10,7 @@
 #include "host/text_convert.h"
 #include "qdb/embedded/unicode.h"
 #include "qdb/host/codepage.h"
-#include "raise.h"
-#include "text_compare.h"
+#include "embedded/raise.h"
 
 namespace qdb_embedded {
 
@@ -78,34 +77,6 @@ int BindAnsiText(sqlite3_stmt *stmt, int index, const CString &text, std::string
     if (!qdb_host::AnsiToUtf8(bytes, std::strlen(bytes), buffer, utf8))
         RaiseQDB(-1);
     return sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-}
-
-namespace {
-
-unsigned char FoldAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
-
-} // namespace
-
-bool EqualNoCase(const char *a, const char *b)
-{
-    const auto *x = reinterpret_cast<const unsigned char *>(a);
-    const auto *y = reinterpret_cast<const unsigned char *>(b);
-    for (;;) {
-        if (*x >= 0x80 && x[1] != 0 && IsDBCSLeadByte(*x)) {
-            // A double-byte character matches only the same two bytes.
-            if (y[0] != x[0] || y[1] != x[1])
-                return false;
-            x += 2;
-            y += 2;
-            continue;
-        }
-        if (FoldAscii(*x) != FoldAscii(*y))
-            return false;
-        if (*x == 0)
-            return true;
-        ++x;
-        ++y;
-    }
 }
 
 } // namespace qdb_embedded

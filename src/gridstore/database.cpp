@@ -3,7 +3,8 @@
 #include <vector>
 #include <new>
 
-#include "gridstore/engine.h"
+#include "engine.h"
+#include "sqlite_support/file_name.h"
 #include "qdb/gridstore/dbcontrol.h"
 #include "qdb/host/codepage.h"
 #include "qdb/host/filedialog.h"
@@ -18,11 +19,7 @@ try {
             return SQLITE_OK;
         strPath = dialog.GetPathName();
     }
-    // The engine reads a name starting with "file:" as a URI (this build has
-    // URIs on by default, also for the UTF-16 open), which would let a file
-    // name choose another file, an in-memory database or open flags; "./"
-    // keeps such a relative name a plain file name.
-    const CString enginePath = strPath.Left(5) == "file:" ? "./" + strPath : strPath;
+    const CString enginePath = qdb_sqlite::PlainFileNamePrefix(strPath) + strPath;
     // The whole path, however long, with its terminator.
     const int length = MultiByteToWideChar(CP_ACP, 0, enginePath, -1, nullptr, 0);
     std::vector<WCHAR> widePath(static_cast<size_t>(length > 0 ? length : 1), 0);

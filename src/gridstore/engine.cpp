@@ -1,4 +1,4 @@
-#include "gridstore/engine.h"
+#include "engine.h"
 
 #include <cstring>
 #include <new>
@@ -116,13 +116,6 @@ int ReportNoMemory() noexcept
     } catch (const std::bad_alloc &) {
     }
     return SQLITE_NOMEM;
-}
-
-CString QuotedLiteral(const CString &value)
-{
-    CString literal = value;
-    literal.Replace("'", "''");
-    return "'" + literal + "'";
 }
 
 CString LocalText(const char *utf8) { return CString(qdb_host::Utf8ToAnsi(utf8)); }

@@ -3,18 +3,14 @@
 // Internal to the grid-table store: its calls into the SQLite engine, each
 // checked in one place, and the handles they return, each with one owner.
 
-#include <memory>
-
 #include <sqlite3.h>
 
 #include "qdb/host/string.h"
+#include "sqlite_support/statement.h"
 
 namespace qdb_gridstore {
 
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using qdb_sqlite::StatementPtr;
 
 // A result table of sqlite3_get_table: row 0 is the header, rows 1 to
 // RowCount() the values, each ColumnCount() wide.
@@ -70,9 +66,6 @@ void ShowStop(const CString &text);
 // stop box (that needs no memory of its own) and returns SQLITE_NOMEM, so
 // that no std::bad_alloc leaves the store.
 int ReportNoMemory() noexcept;
-
-// The value as an SQL string literal: in single quotes, its own quotes doubled.
-CString QuotedLiteral(const CString &value);
 
 // A text of the store, kept as UTF-8 in the source, in the ANSI code page in
 // force when it is shown.

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "gridstore/engine.h"
+#include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
 
 CStringDB::~CStringDB() = default;

@@ -4,11 +4,11 @@
 #include <new>
 #include <utility>
 
-#include "gridstore/engine.h"
+#include "engine.h"
+#include "sqltext/literal.h"
 #include "qdb/gridstore/dbcontrol.h"
 
 using qdb_gridstore::Exec;
-using qdb_gridstore::QuotedLiteral;
 using qdb_gridstore::ShowStop;
 
 namespace {
@@ -157,8 +157,8 @@ try {
     if (strOrderField.IsEmpty())
         strOrderField = strField;
     // In the prefix form the value's own % and _ keep their pattern meaning.
-    const CString condition =
-        bPrefix ? " LIKE(" + QuotedLiteral(strValue + "%") + ") " : " =" + QuotedLiteral(strValue) + " ";
+    const CString condition = bPrefix ? " LIKE(" + qdb_sqltext::SqlLiteral(strValue + "%") + ") "
+                                      : " =" + qdb_sqltext::SqlLiteral(strValue) + " ";
     CString order;
     if (nOrder != 0)
         order.Format(" ORDER BY [%s] %s ", static_cast<const char *>(strOrderField), nOrder == 1 ? "ASC" : "DESC");
@@ -198,8 +198,8 @@ try {
 CString CDBControl::GetDataOnFindDB(CString strTable, CString strKeyField, CString strKeyValue, CString strWantedField,
                                     long nOrder, CString strOrderField)
 try {
-    const CString sql = "select * from " + strTable + " where " + strKeyField + " = " + QuotedLiteral(strKeyValue) +
-                        OrderClause(nOrder, strOrderField);
+    const CString sql = "select * from " + strTable + " where " + strKeyField + " = " +
+                        qdb_sqltext::SqlLiteral(strKeyValue) + OrderClause(nOrder, strOrderField);
     CString scratch;
     select_stmt_onedata(m_pDB, sql, strWantedField, scratch);
     return m_szFindData;

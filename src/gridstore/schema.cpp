@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "gridstore/engine.h"
+#include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
 #include "sqltext/names.h"
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "gridstore/engine.h"
+#include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
 #include "qdb/host/gridctrl.h"
 #include "qdb/host/messagebox.h"

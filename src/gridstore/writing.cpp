@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "gridstore/engine.h"
+#include "engine.h"
+#include "sqltext/literal.h"
 #include "qdb/gridstore/dbcontrol.h"
 #include "sqltext/names.h"
 
 using qdb_gridstore::Exec;
 using qdb_gridstore::ExecShowingFailure;
-using qdb_gridstore::QuotedLiteral;
 using qdb_gridstore::ShowStop;
 
 namespace {
@@ -97,8 +97,8 @@ try {
 
 int CDBControl::DeleteDBData(CString strTable, CString strKeyField, CString strKeyValue)
 try {
-    return ExecShowingFailure(m_pDB,
-                              "delete from " + strTable + " where " + strKeyField + " = " + QuotedLiteral(strKeyValue));
+    return ExecShowingFailure(m_pDB, "delete from " + strTable + " where " + strKeyField + " = " +
+                                         qdb_sqltext::SqlLiteral(strKeyValue));
 } catch (const std::bad_alloc &) {
     return qdb_gridstore::ReportNoMemory();
 }
@@ -114,9 +114,10 @@ try {
         if (i > 0)
             sql += ", ";
         // The names come from the file through the last query: each stays one name.
-        sql += qdb_sqltext::PlacedName(m_szFieldNameArray.GetAt(i)) + " = " + QuotedLiteral(arValues.GetAt(i));
+        sql +=
+            qdb_sqltext::PlacedName(m_szFieldNameArray.GetAt(i)) + " = " + qdb_sqltext::SqlLiteral(arValues.GetAt(i));
     }
-    sql += " where " + strKeyField + " = " + QuotedLiteral(strKeyValue);
+    sql += " where " + strKeyField + " = " + qdb_sqltext::SqlLiteral(strKeyValue);
     return ExecShowingFailure(m_pDB, sql);
 } catch (const std::bad_alloc &) {
     return qdb_gridstore::ReportNoMemory();

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "odbc/odbc_call.h"
+#include "odbc_call.h"
 #include "qdb/odbc/recordset.h"
 
+using qdb_odbc::Call;
 using qdb_odbc::Succeeded;
 
 namespace {
@@ -30,7 +31,7 @@ void FreeText(char *&text)
 void FreeHandle(SQLSMALLINT type, void *&handle)
 {
     if (handle)
-        SQLFreeHandle(type, handle);
+        Call(SQLFreeHandle, type, handle);
     handle = nullptr;
 }
 
@@ -66,16 +67,16 @@ int CDBConn::Connect()
         return FALSE;
     // Each handle goes to its member at once, so Disconnect frees whatever was allocated.
     const bool prepared =
-        Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_hEnv)) &&
-        Succeeded(
-            SQLSetEnvAttr(m_hEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), SQL_IS_INTEGER)) &&
-        Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, m_hEnv, &m_hConnection)) &&
-        Succeeded(SQLSetConnectAttr(m_hConnection, SQL_ATTR_CONNECTION_TIMEOUT,
-                                    reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(m_nConnTimeout)), 4));
+        Succeeded(Call(SQLAllocHandle, SQL_HANDLE_ENV, static_cast<SQLHANDLE>(SQL_NULL_HANDLE), &m_hEnv)) &&
+        Succeeded(Call(SQLSetEnvAttr, m_hEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+                       SQL_IS_INTEGER)) &&
+        Succeeded(Call(SQLAllocHandle, SQL_HANDLE_DBC, m_hEnv, &m_hConnection)) &&
+        Succeeded(Call(SQLSetConnectAttr, m_hConnection, SQL_ATTR_CONNECTION_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(m_nConnTimeout)), 4));
     if (prepared) {
         const SQLRETURN rc =
-            SQLConnect(m_hConnection, reinterpret_cast<SQLCHAR *>(m_szDSN), SQL_NTS,
-                       reinterpret_cast<SQLCHAR *>(m_szUID), SQL_NTS, reinterpret_cast<SQLCHAR *>(m_szPWD), SQL_NTS);
+            Call(SQLConnect, m_hConnection, reinterpret_cast<SQLCHAR *>(m_szDSN), SQL_NTS,
+                 reinterpret_cast<SQLCHAR *>(m_szUID), SQL_NTS, reinterpret_cast<SQLCHAR *>(m_szPWD), SQL_NTS);
         if (Succeeded(rc))
             return TRUE;
         ErrorMessageBox();
@@ -106,9 +107,9 @@ void CDBConn::Disconnect()
     // connection would stay behind holding its locks. The uncommitted work is
     // rolled back, as a server does when a session ends, and the connection
     // is closed after all.
-    if (m_hConnection && !Succeeded(SQLDisconnect(m_hConnection))) {
-        SQLEndTran(SQL_HANDLE_DBC, m_hConnection, SQL_ROLLBACK);
-        SQLDisconnect(m_hConnection);
+    if (m_hConnection && !Succeeded(Call(SQLDisconnect, m_hConnection))) {
+        Call(SQLEndTran, SQL_HANDLE_DBC, m_hConnection, SQL_ROLLBACK);
+        Call(SQLDisconnect, m_hConnection);
     }
     FreeHandle(SQL_HANDLE_DBC, m_hConnection);
     FreeHandle(SQL_HANDLE_ENV, m_hEnv);
@@ -130,7 +131,7 @@ int CDBConn::Execute(const char *szSQL)
 
 int CDBConn::BeginTrans()
 {
-    return m_hConnection && Succeeded(SQLSetConnectOption(m_hConnection, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF));
+    return m_hConnection && Succeeded(Call(SQLSetConnectOption, m_hConnection, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF));
 }
 
 namespace {
@@ -140,13 +141,13 @@ int EndTransaction(SQLHDBC connection, SQLSMALLINT completion)
 {
     if (!connection)
         return FALSE;
-    const bool ended = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection, completion));
+    const bool ended = Succeeded(Call(SQLEndTran, SQL_HANDLE_DBC, connection, completion));
     // A driver may keep a transaction open after its COMMIT failed (the SQLite
     // driver does), and every later statement would then wait in it, never
     // committed. Rolling it back ends it, so auto-commit really is on again.
     if (!ended && completion == SQL_COMMIT)
-        SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
-    SQLSetConnectOption(connection, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
+        Call(SQLEndTran, SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
+    Call(SQLSetConnectOption, connection, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
     return ended;
 }
 

@@ -1,6 +1,6 @@
 #include "odbc/dbms_name.h"
 
-#include "odbc/odbc_call.h"
+#include "odbc_call.h"
 #include "qdb/odbc/connection.h"
 
 namespace qdb_odbc {
@@ -22,7 +22,7 @@ CString DbmsName(CDBConn &conn)
         return CString();
     char name[128] = "";
     SQLSMALLINT length = 0;
-    if (!Succeeded(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length)))
+    if (!Succeeded(Call(SQLGetInfo, dbc, SQL_DBMS_NAME, name, sizeof name, &length)))
         return CString();
     return CString(name);
 }

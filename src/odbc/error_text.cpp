@@ -1,4 +1,4 @@
-#include "odbc/odbc_call.h"
+#include "odbc_call.h"
 
 #include <cstdio>
 #include <new>
@@ -13,7 +13,7 @@ void ComposeErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, ErrorText &text)
     SQLCHAR message[512] = "";
     SQLINTEGER nativeError = 0;
     SQLSMALLINT messageLength = 0;
-    const SQLRETURN rc = SQLError(env, dbc, stmt, state, &nativeError, message, sizeof message, &messageLength);
+    const SQLRETURN rc = Call(SQLError, env, dbc, stmt, state, &nativeError, message, sizeof message, &messageLength);
     if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
         state[SQL_SQLSTATE_SIZE] = 0;
         message[sizeof message - 1] = 0;

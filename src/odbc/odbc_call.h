@@ -5,9 +5,17 @@
 
 #include "qdb/host/string.h"
 
-// The one success test for ODBC calls of this subsystem, and the error text
-// both classes compose (internal).
+// The one call point and the one success test for the ODBC calls of this
+// subsystem, and the error text both classes compose (internal).
 namespace qdb_odbc {
+
+// Makes one ODBC call and returns its result. Every call of the subsystem goes
+// through here, so that tracing the calls or reading their diagnostics has one
+// place to go.
+template <class Function, class... Arguments> SQLRETURN Call(Function function, Arguments... arguments)
+{
+    return function(arguments...);
+}
 
 // SQL_SUCCESS, SQL_SUCCESS_WITH_INFO and SQL_NO_DATA count as success.
 inline bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA; }

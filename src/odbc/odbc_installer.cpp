@@ -1,4 +1,4 @@
-#include "odbc/odbc_installer.h"
+#include "odbc_installer.h"
 
 #include <dlfcn.h>
 #include <strings.h>

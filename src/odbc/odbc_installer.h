@@ -1,6 +1,5 @@
 #pragma once
 
-#include "qdb/export.h"
 #include "qdb/host/types.h"
 
 // The ODBC installer (internal): SQLConfigDataSource of unixODBC's installer
@@ -23,10 +22,10 @@
 // Serialised internally; callable from any thread.
 namespace qdb_odbc {
 
-QDB_EXPORT bool OdbcConfigDataSource(WORD request, const char *driver, const char *attributes);
+bool OdbcConfigDataSource(WORD request, const char *driver, const char *attributes);
 
 // Test hook: the installer library to load from now on instead of
 // libodbcinst.so.2 (nullptr restores it); the library loaded so far is released.
-QDB_EXPORT void SetOdbcInstallerLibraryForTesting(const char *path);
+void SetOdbcInstallerLibraryForTesting(const char *path);
 
 } // namespace qdb_odbc

@@ -3,9 +3,10 @@
 #include <climits>
 #include <cstring>
 
-#include "odbc/odbc_call.h"
+#include "odbc_call.h"
 #include "qdb/odbc/connection.h"
 
+using qdb_odbc::Call;
 using qdb_odbc::Succeeded;
 
 CDBRs::CDBRs(CDBConn *pConn) : m_pConn(pConn), m_hStmt(nullptr), m_szSQL(nullptr) {}
@@ -20,13 +21,13 @@ int CDBRs::Open()
     if (!m_pConn || !m_pConn->m_hConnection)
         return FALSE;
     // The handle goes to its member at once, so Close frees it whatever happens next.
-    return Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_pConn->m_hConnection, &m_hStmt));
+    return Succeeded(Call(SQLAllocHandle, SQL_HANDLE_STMT, m_pConn->m_hConnection, &m_hStmt));
 }
 
 void CDBRs::Close()
 {
     if (m_hStmt)
-        SQLFreeHandle(SQL_HANDLE_STMT, m_hStmt);
+        Call(SQLFreeHandle, SQL_HANDLE_STMT, m_hStmt);
     m_hStmt = nullptr;
 }
 
@@ -37,8 +38,8 @@ int CDBRs::Execute(const char *szSQL)
     const size_t length = std::strlen(szSQL);
     if (length > static_cast<size_t>(INT_MAX))
         return FALSE;
-    if (!Succeeded(SQLExecDirect(m_hStmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(szSQL)),
-                                 static_cast<SQLINTEGER>(length))))
+    if (!Succeeded(Call(SQLExecDirect, m_hStmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(szSQL)),
+                        static_cast<SQLINTEGER>(length))))
         return FALSE;
     m_szSQL = szSQL;
     return TRUE;
@@ -49,7 +50,7 @@ int CDBRs::Fetch()
     if (!m_hStmt)
         return FALSE;
     // Unlike every other call, SQL_NO_DATA here means "no more rows".
-    const SQLRETURN rc = SQLFetch(m_hStmt);
+    const SQLRETURN rc = Call(SQLFetch, m_hStmt);
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
 }
 
@@ -62,18 +63,19 @@ int CDBRs::WriteBinary(const char *szSQL, void *pData, long nLength)
     // The indicator must live until the data has been sent.
     SQLLEN indicator = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(nLength));
     // The parameter's value pointer is only the token SQLParamData hands back.
-    if (!Succeeded(SQLBindParameter(m_hStmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
-                                    static_cast<SQLULEN>(nLength), 0, reinterpret_cast<SQLPOINTER>(1), 0, &indicator)))
+    if (!Succeeded(Call(SQLBindParameter, m_hStmt, 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
+                        static_cast<SQLULEN>(nLength), 0, reinterpret_cast<SQLPOINTER>(1), 0, &indicator)))
         return FALSE;
-    const SQLRETURN executed = SQLExecDirect(m_hStmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(szSQL)), SQL_NTS);
+    const SQLRETURN executed =
+        Call(SQLExecDirect, m_hStmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(szSQL)), SQL_NTS);
     if (executed != SQL_NEED_DATA && !Succeeded(executed))
         return FALSE;
     SQLPOINTER token = nullptr;
-    if (SQLParamData(m_hStmt, &token) != SQL_NEED_DATA)
+    if (Call(SQLParamData, m_hStmt, &token) != SQL_NEED_DATA)
         return FALSE;
-    if (!Succeeded(SQLPutData(m_hStmt, pData, static_cast<SQLLEN>(nLength))))
+    if (!Succeeded(Call(SQLPutData, m_hStmt, pData, static_cast<SQLLEN>(nLength))))
         return FALSE;
-    return Succeeded(SQLParamData(m_hStmt, &token));
+    return Succeeded(Call(SQLParamData, m_hStmt, &token));
 }
 
 int CDBRs::GetErrorString(CString &strError)

@@ -2,9 +2,10 @@
 #include <cstring>
 #include <new>
 
-#include "odbc/odbc_call.h"
+#include "odbc_call.h"
 #include "qdb/odbc/recordset.h"
 
+using qdb_odbc::Call;
 using qdb_odbc::Succeeded;
 
 namespace {
@@ -13,7 +14,7 @@ SQLRETURN GetData(SQLHSTMT statement, int column, SQLSMALLINT type, void *target
 {
     if (!statement)
         return SQL_INVALID_HANDLE;
-    return SQLGetData(statement, static_cast<SQLUSMALLINT>(column), type, target, size, &indicator);
+    return Call(SQLGetData, statement, static_cast<SQLUSMALLINT>(column), type, target, size, &indicator);
 }
 
 // Reads into a temporary of the ODBC type and stores it only when a value was

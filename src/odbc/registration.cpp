@@ -4,7 +4,7 @@
 #include <odbcinst.h>
 #include <new>
 
-#include "odbc/odbc_installer.h"
+#include "odbc_installer.h"
 #include "qdb/odbc/connection.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "embedded/raise.h"
-#include "embedded/sql_literal.h"
+#include "sqltext/literal.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ try {
         if (bNames)
             list += name;
         else
-            qdb_embedded::AppendSqlLiteral(list, value);
+            qdb_sqltext::AppendSqlLiteral(list, value);
     });
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();
@@ -167,7 +167,7 @@ try {
     return JoinFields(m_mapFields, [](CString &list, const CString &name, const CString &value) {
         list += name;
         list += '=';
-        qdb_embedded::AppendSqlLiteral(list, value);
+        qdb_sqltext::AppendSqlLiteral(list, value);
     });
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();

@@ -65,8 +65,8 @@ TEST_F(ReconcileTest, AMissingTableIsCreatedTyped)
     Bind(true);
     EXPECT_TRUE(table.CheckAllFields());
     EXPECT_TRUE(table.m_bFieldsVerified);
-    EXPECT_EQ((std::vector<RawDb::Row>{{"D", "REAL"}, {"A", "INTEGER"}, {"B", "TEXT"}}),
-              raw->Rows("SELECT name, type FROM pragma_table_info('T')"));
+    EXPECT_EQ((qdbtest::Rows{{"D", "REAL"}, {"A", "INTEGER"}, {"B", "TEXT"}}),
+              raw->Query("SELECT name, type FROM pragma_table_info('T')"));
 }
 
 TEST_F(ReconcileTest, ARebuildKeepsCommonDataAndRowIdsAndDropsTheRest)
@@ -78,10 +78,10 @@ TEST_F(ReconcileTest, ARebuildKeepsCommonDataAndRowIdsAndDropsTheRest)
 
     EXPECT_TRUE(table.CheckAllFields());
     EXPECT_FALSE(table.m_bFieldsVerified) << "the next run confirms the rebuilt table";
-    EXPECT_EQ((std::vector<RawDb::Row>{{"D", ""}, {"A", ""}, {"B", ""}}),
-              raw->Rows("SELECT name, type FROM pragma_table_info('T')"));
-    EXPECT_EQ((std::vector<RawDb::Row>{{"5", "<null>", "1", "one"}, {"9", "<null>", "2", "two"}}),
-              raw->Rows("SELECT ROWID, D, A, B FROM T ORDER BY ROWID"));
+    EXPECT_EQ((qdbtest::Rows{{"D", ""}, {"A", ""}, {"B", ""}}),
+              raw->Query("SELECT name, type FROM pragma_table_info('T')"));
+    EXPECT_EQ((qdbtest::Rows{{"5", "<null>", "1", "one"}, {"9", "<null>", "2", "two"}}),
+              raw->Query("SELECT ROWID, D, A, B FROM T ORDER BY ROWID"));
     EXPECT_EQ("0", raw->Value("SELECT COUNT(*) FROM sqlite_temp_master"));
     EXPECT_EQ(3, table.GetFieldCount());
     EXPECT_EQ(0, table.Item("D").nFieldIndex);
@@ -122,8 +122,8 @@ TEST_F(ReconcileTest, ARebuildCopiesColumnsWhoseNamesAreNoPlainIdentifiers)
 
     EXPECT_TRUE(table.CheckAllFields());
     EXPECT_EQ((std::vector<std::string>{"D", "A", "B"}), raw->Columns("T"));
-    EXPECT_EQ((std::vector<RawDb::Row>{{"5", "<null>", "1", "one"}, {"9", "<null>", "2", "two"}}),
-              raw->Rows("SELECT ROWID, D, A, B FROM T ORDER BY ROWID"));
+    EXPECT_EQ((qdbtest::Rows{{"5", "<null>", "1", "one"}, {"9", "<null>", "2", "two"}}),
+              raw->Query("SELECT ROWID, D, A, B FROM T ORDER BY ROWID"));
     EXPECT_FALSE(std::filesystem::exists(pwned));
 }
 
@@ -145,7 +145,7 @@ TEST_P(RebuildFailureTest, RollsBackAndAnswersFalse)
     table.RegisterTable("T");
     Bind(true);
     const std::string schema = raw->Value("SELECT sql FROM sqlite_master WHERE name = 'T'");
-    const auto rows = raw->Rows("SELECT ROWID, * FROM T");
+    const auto rows = raw->Query("SELECT ROWID, * FROM T");
     RawDb blocker(path);
     ASSERT_EQ(SQLITE_OK, blocker.Exec(GetParam().blocker));
 
@@ -154,7 +154,7 @@ TEST_P(RebuildFailureTest, RollsBackAndAnswersFalse)
     ASSERT_EQ(SQLITE_OK, blocker.Exec("COMMIT"));
 
     EXPECT_EQ(schema, raw->Value("SELECT sql FROM sqlite_master WHERE name = 'T'"));
-    EXPECT_EQ(rows, raw->Rows("SELECT ROWID, * FROM T"));
+    EXPECT_EQ(rows, raw->Query("SELECT ROWID, * FROM T"));
     EXPECT_EQ(0, table.GetQDB()->ExecCommand(" CREATE TABLE LATER(X); "));
     EXPECT_EQ("1", raw->Value("SELECT COUNT(*) FROM sqlite_master WHERE name = 'LATER'"))
         << "a later write of the connection is committed, not left pending";

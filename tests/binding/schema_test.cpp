@@ -40,8 +40,8 @@ TEST_F(SchemaTest, CreatingANewFileMakesTheTypedTableInWalkOrder)
 
     RawDb raw(path);
     EXPECT_EQ("1", raw.Value("PRAGMA auto_vacuum"));
-    EXPECT_EQ((std::vector<RawDb::Row>{{"AB", "BLOB"}, {"X", "INTEGER"}, {"Y", "TEXT"}, {"Z", "REAL"}}),
-              raw.Rows("SELECT name, type FROM pragma_table_info('T')"));
+    EXPECT_EQ((qdbtest::Rows{{"AB", "BLOB"}, {"X", "INTEGER"}, {"Y", "TEXT"}, {"Z", "REAL"}}),
+              raw.Query("SELECT name, type FROM pragma_table_info('T')"));
     EXPECT_EQ("CREATE TABLE [T] (  AB BLOB, X INTEGER, Y TEXT, Z REAL)",
               raw.Value("SELECT sql FROM sqlite_master WHERE name = 'T'"));
 }

@@ -92,7 +92,7 @@ TEST_F(ViewsTest, LeavingEveryFieldOutIsAnSqlError)
 {
     table.SetFieldAlias("NAME", Alias("", true));
     table.SetFieldAlias("AGE", Alias("", true));
-    EXPECT_EQ(1, bindingtest::Raised([&] { table.CreateView("V", "", "", false); }).first);
+    EXPECT_EQ(1, qdbtest::Raised([&] { table.CreateView("V", "", "", false); }).first);
 }
 
 TEST_F(ViewsTest, AliasesThatAreNotStored)
@@ -144,7 +144,7 @@ TEST_F(ViewsTest, AViewLivesUntilTheConnectionCloses)
 {
     ASSERT_TRUE(table.CreateView("V", "", "", false));
     ASSERT_TRUE(table.LoadDB(path.c_str(), false, false));
-    EXPECT_EQ(1, bindingtest::Raised([&] { table.GetRecordCountFromView("V"); }).first);
+    EXPECT_EQ(1, qdbtest::Raised([&] { table.GetRecordCountFromView("V"); }).first);
     EXPECT_EQ(1, table.GetViewFieldOrignalIndex("NAME")) << "the map survives until DropView";
 }
 

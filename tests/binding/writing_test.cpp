@@ -204,7 +204,7 @@ TEST_F(WritingTest, AddsInARowEachStoreTheirOwnValues)
         EXPECT_EQ(5, Raised([&] { table.GetQDB()->CloseDB(); }).first) << "the caller's statement is alive";
     }
     ASSERT_TRUE(table.Update(-1));
-    EXPECT_EQ(std::make_pair(0, std::string("<none>")), Raised([&] { table.GetQDB()->CloseDB(); }));
+    EXPECT_EQ(qdbtest::kNothingRaised, Raised([&] { table.GetQDB()->CloseDB(); }));
     EXPECT_FALSE(table.IsDBLoaded());
     EXPECT_EQ("4", raw->Value("SELECT COUNT(*) FROM T"));
 }
@@ -229,9 +229,8 @@ TEST_F(WritingTest, AddsFollowTheItemsAndTheTableName)
     n = 3;
     ASSERT_TRUE(table.SetAdd(false));
     ASSERT_TRUE(table.Update(-1));
-    EXPECT_EQ((std::vector<RawDb::Row>{{"1", "<null>"}, {"2", "named"}}),
-              raw->Rows("SELECT N, NAME FROM F ORDER BY N"));
-    EXPECT_EQ((std::vector<RawDb::Row>{{"3", "named"}}), raw->Rows("SELECT N, NAME FROM G"));
+    EXPECT_EQ((qdbtest::Rows{{"1", "<null>"}, {"2", "named"}}), raw->Query("SELECT N, NAME FROM F ORDER BY N"));
+    EXPECT_EQ((qdbtest::Rows{{"3", "named"}}), raw->Query("SELECT N, NAME FROM G"));
 }
 
 // A table whose only items are REAL and BLOB ones, beside a column of its own:
@@ -249,8 +248,7 @@ TEST_F(WritingTest, FullAddWithoutIntegerOrTextItemsWritesTheRecord)
     qdbtest::MessageBoxRecorder boxes;
     ASSERT_TRUE(table.Update(-1));
     EXPECT_TRUE(boxes.boxes().empty()) << Texts(boxes).at(0);
-    EXPECT_EQ((std::vector<RawDb::Row>{{"2.5", "X'01'", "NULL"}}),
-              raw->Rows("SELECT quote(D), quote(B), quote(EXTRA) FROM F"));
+    EXPECT_EQ((qdbtest::Rows{{"2.5", "X'01'", "NULL"}}), raw->Query("SELECT quote(D), quote(B), quote(EXTRA) FROM F"));
     EXPECT_EQ(1u, table.GetCurRecordPos());
 }
 
@@ -327,7 +325,7 @@ TEST_F(WritingTest, AddNamesItsColumnsSoAnyStoredOrderIsWrittenRight)
     ASSERT_TRUE(pair.CheckAllFields());
     ASSERT_TRUE(pair.SetAdd(false));
     ASSERT_TRUE(pair.Update(-1));
-    EXPECT_EQ((std::vector<RawDb::Row>{{"five", "5"}}), raw->Rows("SELECT NAME, N FROM P"));
+    EXPECT_EQ((qdbtest::Rows{{"five", "5"}}), raw->Query("SELECT NAME, N FROM P"));
 }
 
 TEST_F(WritingTest, EditUpdatesTheRecordAtTheCursor)
@@ -346,7 +344,7 @@ TEST_F(WritingTest, EditUpdatesTheRecordAtTheCursor)
     EXPECT_FALSE(table.Update(0)) << "no row to edit";
     record.text = "edited";
     ASSERT_TRUE(table.Update(-1));
-    EXPECT_EQ((std::vector<RawDb::Row>{{"1", ""}, {"2", "edited"}}), raw->Rows("SELECT INN, TEXT FROM T ORDER BY INN"));
+    EXPECT_EQ((qdbtest::Rows{{"1", ""}, {"2", "edited"}}), raw->Query("SELECT INN, TEXT FROM T ORDER BY INN"));
     EXPECT_EQ(0, table.m_nEditMode);
     EXPECT_FALSE(table.Update(-1)) << "nothing pending";
 }
@@ -411,7 +409,7 @@ TEST_F(WritingTest, AFullAddFailingAfterItsInsertLeavesNoPartialRecord)
 
     positive = 2.5;
     ASSERT_TRUE(table.Update(-1));
-    EXPECT_EQ((std::vector<RawDb::Row>{{"1", "2.5", "<null>"}}), raw->Rows("SELECT * FROM F"));
+    EXPECT_EQ((qdbtest::Rows{{"1", "2.5", "<null>"}}), raw->Query("SELECT * FROM F"));
 }
 
 TEST_F(WritingTest, FullAddRefusesOutsideAddModeAndWhenItsInsertFails)
@@ -441,7 +439,7 @@ TEST_F(WritingTest, DeleteRemovesTheEditedRecordOnly)
     ASSERT_TRUE(table.MoveNext());
     ASSERT_TRUE(table.SetEdit());
     EXPECT_TRUE(table.Delete());
-    EXPECT_EQ((std::vector<RawDb::Row>{{"1"}, {"3"}}), raw->Rows("SELECT ROWID FROM T ORDER BY ROWID"));
+    EXPECT_EQ((qdbtest::Rows{{"1"}, {"3"}}), raw->Query("SELECT ROWID FROM T ORDER BY ROWID"));
     EXPECT_EQ(2, table.m_nEditMode);
     EXPECT_EQ(2, table.m_nEditRowID);
     EXPECT_EQ(2u, table.GetCurRecordPos());
@@ -457,7 +455,7 @@ TEST_F(WritingTest, DeleteAllTakesTheConditionOrTheFilterInEditMode)
     EXPECT_TRUE(table.DeleteAll("INN = 1"));
     table.SetFilterQuery("INN > 2");
     EXPECT_TRUE(table.DeleteAll(""));
-    EXPECT_EQ((std::vector<RawDb::Row>{{"2"}}), raw->Rows("SELECT INN FROM T"));
+    EXPECT_EQ((qdbtest::Rows{{"2"}}), raw->Query("SELECT INN FROM T"));
     table.SetFilterQuery("");
     EXPECT_TRUE(table.DeleteAll(""));
     EXPECT_EQ("0", raw->Value("SELECT COUNT(*) FROM T"));

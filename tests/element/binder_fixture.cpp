@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "element/trace.h"
+#include "trace.h"
 
 namespace qdbtest {
 

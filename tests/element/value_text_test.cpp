@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <qdb/binding.h>
 #include <qdb/host.h>
 
-#include "element/value_text.h"
+#include "value_text.h"
+#include "support/atol_cases.h"
 #include "support/test_support.h"
 
 namespace {
@@ -62,6 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Binary values and unknown codes cannot be written from a text.
         RenderCase{dbBinary, "00ff", nullptr}, RenderCase{dbLongBinary, "x", nullptr},
         RenderCase{dbDecimal, "1.5", nullptr}, RenderCase{99, "1", nullptr}));
+
+// A key or integer text reads as CQDBField reads a VT_I4 text: both are the
+// runtime's 32-bit atol.
+TEST(RenderValue, IntegersReadAsTheFieldReadsThem)
+{
+    for (const qdbtest::AtolCase &c : qdbtest::AtolCases()) {
+        SCOPED_TRACE(std::string("[") + c.text + "]");
+        CString rendered;
+        ASSERT_TRUE(RenderValue(dbLong, c.text, LiteralStyle::standard, rendered));
+        EXPECT_EQ(rendered, std::to_string(c.value).c_str());
+        LONG read = 1;
+        CQDBField field;
+        field.Init("F", &read, VT_I4, 0);
+        field.SetValue(c.text);
+        EXPECT_EQ(read, c.value);
+    }
+}
 
 TEST(RenderValue, DoubleTextReadsBackAsTheSameValue)
 {

@@ -12,7 +12,7 @@
 
 #include <qdb/qdb.h>
 
-#include "embedded_test_support.h"
+#include "support/raw_db.h"
 #include "support/failing_new.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,8 @@
 
 #include <qdb/qdb.h>
 
-#include "embedded_test_support.h"
+#include "support/raised.h"
+#include "support/raw_db.h"
 #include "support/test_support.h"
 
 using qdbtest::Raises;

@@ -8,7 +8,8 @@
 
 #include <qdb/qdb.h>
 
-#include "embedded_test_support.h"
+#include "support/raised.h"
+#include "support/raw_db.h"
 #include "support/test_support.h"
 
 using qdbtest::Raises;
@@ -36,7 +37,7 @@ protected:
     {
         RawDb raw(m_path);
         sqlite3_stmt *stmt = nullptr;
-        EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(raw.get(), sql.c_str(), -1, &stmt, nullptr)) << sql;
+        EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(raw.handle(), sql.c_str(), -1, &stmt, nullptr)) << sql;
         std::string text = "<no row>";
         if (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
             const unsigned char *p = sqlite3_column_text(stmt, 0);

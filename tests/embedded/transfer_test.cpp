@@ -8,7 +8,8 @@
 
 #include <qdb/qdb.h>
 
-#include "embedded_test_support.h"
+#include "support/raised.h"
+#include "support/raw_db.h"
 #include "support/test_support.h"
 
 using qdbtest::Raises;
@@ -40,7 +41,7 @@ public:
     {
         sqlite3_stmt *stmt = nullptr;
         std::string text = "<none>";
-        if (sqlite3_prepare_v2(m_raw.get(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(m_raw.handle(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
             text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
         sqlite3_finalize(stmt);
@@ -56,7 +57,7 @@ private:
 void MakeFile(const std::string &path, const std::string &sql)
 {
     RawDb raw(path);
-    ASSERT_EQ(SQLITE_OK, raw.Exec(sql)) << sqlite3_errmsg(raw.get());
+    ASSERT_EQ(SQLITE_OK, raw.Exec(sql)) << sqlite3_errmsg(raw.handle());
 }
 
 class TransferTest : public ::testing::Test {

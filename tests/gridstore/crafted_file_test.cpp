@@ -42,8 +42,9 @@ protected:
 TEST_F(CraftedFile, ColumnNamesStayOneNameInModifyDataAndGetFiledType)
 {
     const std::string hostile = Attaching("k = k", m_pwned);
-    RawDb(m_path).Exec("CREATE TABLE T(k TEXT, " + Quoted(hostile) +
-                       " INTEGER, \"order\" FLOAT); INSERT INTO T VALUES ('1', 10, 1.5), ('2', 20, 2.5);");
+    ASSERT_EQ(SQLITE_OK,
+              RawDb(m_path).Exec("CREATE TABLE T(k TEXT, " + Quoted(hostile) +
+                                 " INTEGER, \"order\" FLOAT); INSERT INTO T VALUES ('1', 10, 1.5), ('2', 20, 2.5);"));
     Open();
     CGridCtrl grid;
     m_store.SinkWithTavGrid(&grid, "T", -1, 0, 0, 1, 0, "");
@@ -65,8 +66,10 @@ TEST_F(CraftedFile, ColumnNamesStayOneNameInModifyDataAndGetFiledType)
 // included, takes the engine's double-quote form.
 TEST_F(CraftedFile, OnlyNamesThatAreNoPlainIdentifiersAreQuoted)
 {
-    RawDb(m_path).Exec("CREATE TABLE P(k, a$b, _x, \"\xED\x95\x9C\", rowid2, \"1st\", \"a\"\"b\", \"select\", \"$a\", "
-                       "\"a b\", \"\"); INSERT INTO P(k) VALUES ('1');");
+    ASSERT_EQ(SQLITE_OK,
+              RawDb(m_path).Exec(
+                  "CREATE TABLE P(k, a$b, _x, \"\xED\x95\x9C\", rowid2, \"1st\", \"a\"\"b\", \"select\", \"$a\", "
+                  "\"a b\", \"\"); INSERT INTO P(k) VALUES ('1');"));
     Open();
     ASSERT_EQ(m_store.GetDBDataAll(nullptr, "P", 0, ""), SQLITE_OK);
     CStringArray values = Strings({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"});
@@ -84,7 +87,8 @@ TEST_F(CraftedFile, OnlyNamesThatAreNoPlainIdentifiersAreQuoted)
 TEST_F(CraftedFile, TableNamesRunNoSecondStatement)
 {
     const std::string hostile = Attaching("G", m_pwned);
-    RawDb(m_path).Exec("CREATE TABLE G(a); INSERT INTO G VALUES ('1'); CREATE TABLE " + Quoted(hostile) + "(a);");
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("CREATE TABLE G(a); INSERT INTO G VALUES ('1'); CREATE TABLE " +
+                                            Quoted(hostile) + "(a);"));
     Open();
     CStringArray names;
     m_store.GetTableName(names);

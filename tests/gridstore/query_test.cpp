@@ -146,7 +146,8 @@ TEST_F(StoreTest, ANameLikeAUriIsAPlainFileName)
 
 TEST_F(StoreTest, GetDBDataAllSortsByOneAndTwoOnly)
 {
-    RawDb(m_path).Exec("UPDATE people SET rowid = 10 - rowid"); // stored order: Park, O'Brien, Lee, Kim
+    ASSERT_EQ(SQLITE_OK,
+              RawDb(m_path).Exec("UPDATE people SET rowid = 10 - rowid")); // stored order: Park, O'Brien, Lee, Kim
     Open();
     const Rows byAge = {{"Lee", "25"}, {"Kim", "30"}, {"Park", "35"}, {"O'Brien", "41"}};
     const Rows stored = {{"Park", "35"}, {"O'Brien", "41"}, {"Lee", "25"}, {"Kim", "30"}};
@@ -227,7 +228,7 @@ TEST_F(StoreTest, AQueryWithoutRowsLeavesTheTargetAndTheFieldNames)
     Open();
     CDBControl target;
     ASSERT_EQ(m_store.GetDBDataAll(&target, "people", 1, "name"), SQLITE_OK);
-    RawDb(m_path).Exec("CREATE TABLE vacant(x, y, z)");
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("CREATE TABLE vacant(x, y, z)"));
     m_store.SetColumnCount(3);
     m_store.SetRowCount(2);
     EXPECT_EQ(m_store.RunQueryDirectEx("SELECT * FROM vacant", &target, 0), SQLITE_OK);
@@ -241,7 +242,7 @@ TEST_F(StoreTest, AQueryWithoutRowsLeavesTheTargetAndTheFieldNames)
 TEST_F(StoreTest, FindDBDataMatchesExactlyOrByPrefixAndSorts)
 {
     Open();
-    RawDb(m_path).Exec("INSERT INTO people VALUES('Kimura', 50), ('Ki_x', 1)");
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("INSERT INTO people VALUES('Kimura', 50), ('Ki_x', 1)"));
     const struct {
         const char *value;
         long order;
@@ -300,7 +301,7 @@ TEST_F(StoreTest, QueriesRunTheirStatementTexts)
 TEST_F(StoreTest, GetDataOnFindDBReturnsTheWantedFieldOfTheFirstMatch)
 {
     Open();
-    RawDb(m_path).Exec("INSERT INTO people VALUES('Kim', 99)");
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("INSERT INTO people VALUES('Kim', 99)"));
     EXPECT_EQ(m_store.GetDataOnFindDB("people", "name", "O'Brien", "age", 0, ""), "41");
     EXPECT_EQ(m_store.GetDataOnFindDB("people", "name", "Kim", "age", 2, "age"), "99");
     EXPECT_EQ(m_store.GetDataOnFindDB("people", "name", "Kim", "age", 1, "age"), "30");
@@ -356,7 +357,7 @@ TEST_F(StoreTest, RunQueryDirectExNeedsAFileAndATarget)
 TEST_F(StoreTest, NullValuesLoadAsEmptyText)
 {
     Open();
-    RawDb(m_path).Exec("INSERT INTO people VALUES(NULL, NULL)");
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("INSERT INTO people VALUES(NULL, NULL)"));
     EXPECT_EQ(m_store.GetDBDataAll(&m_store, "people", 0, ""), SQLITE_OK);
     EXPECT_EQ(CellsOf(m_store).back(), (std::vector<std::string>{"", ""}));
 }

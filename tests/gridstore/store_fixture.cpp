@@ -5,43 +5,6 @@
 
 namespace gridtest {
 
-RawDb::RawDb(const std::string &path)
-{
-    const int code = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (code != SQLITE_OK)
-        throw std::runtime_error("cannot open " + path + ": " + sqlite3_errmsg(m_db));
-}
-
-RawDb::~RawDb() { sqlite3_close(m_db); }
-
-void RawDb::Exec(const std::string &sql)
-{
-    char *message = nullptr;
-    const int code = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
-    const std::string text = message ? message : "";
-    sqlite3_free(message);
-    if (code != SQLITE_OK)
-        throw std::runtime_error(sql + ": " + text);
-}
-
-Rows RawDb::Query(const std::string &sql)
-{
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sql + ": " + sqlite3_errmsg(m_db));
-    Rows rows;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::vector<std::string> row;
-        for (int col = 0; col < sqlite3_column_count(statement); ++col) {
-            const unsigned char *text = sqlite3_column_text(statement, col);
-            row.emplace_back(text ? reinterpret_cast<const char *>(text) : "<null>");
-        }
-        rows.push_back(std::move(row));
-    }
-    sqlite3_finalize(statement);
-    return rows;
-}
-
 StatementTrace::StatementTrace(sqlite3 *db) : m_db(db)
 {
     if (sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementTrace::Record, this) != SQLITE_OK)
@@ -80,9 +43,9 @@ std::vector<std::string> FieldNames()
 
 StoreTest::StoreTest() : m_path(m_dir.file("store.qdb"))
 {
-    RawDb db(m_path);
-    db.Exec("CREATE TABLE people(name TEXT, age INTEGER);"
-            "INSERT INTO people VALUES('Kim', 30), ('Lee', 25), ('O''Brien', 41), ('Park', 35);");
+    EXPECT_EQ(SQLITE_OK, RawDb(m_path).Exec("CREATE TABLE people(name TEXT, age INTEGER);"
+                                            "INSERT INTO people VALUES('Kim', 30), ('Lee', 25), ('O''Brien', 41), "
+                                            "('Park', 35);"));
 }
 
 void StoreTest::Open() { ASSERT_EQ(m_store.OpenDBFile(m_path.c_str()), SQLITE_OK); }

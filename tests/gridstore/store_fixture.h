@@ -11,30 +11,16 @@
 #include <gtest/gtest.h>
 #include <qdb/qdb.h>
 
+#include "support/raw_db.h"
 #include "support/test_support.h"
 
 namespace gridtest {
 
 using qdbtest::GridTexts;
 using qdbtest::InCodePage;
+using qdbtest::RawDb;
 using qdbtest::Rows;
 using Names = std::vector<std::string>;
-
-// A second, independent connection to a database file (UTF-8 path).
-class RawDb {
-public:
-    explicit RawDb(const std::string &path);
-    ~RawDb();
-    RawDb(const RawDb &) = delete;
-    RawDb &operator=(const RawDb &) = delete;
-
-    void Exec(const std::string &sql);
-    // Every row of the query, NULL read as "<null>".
-    Rows Query(const std::string &sql);
-
-private:
-    sqlite3 *m_db = nullptr;
-};
 
 // The texts of the statements a connection runs while the trace lives, as the
 // engine reports them (a compiled statement that is never stepped runs nothing).

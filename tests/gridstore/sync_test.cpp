@@ -39,7 +39,7 @@ class GridSync : public StoreTest {
 protected:
     void SetUp() override
     {
-        RawDb(m_path).Exec("DELETE FROM people WHERE name = 'O''Brien'");
+        ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("DELETE FROM people WHERE name = 'O''Brien'"));
         Open();
     }
 };
@@ -87,7 +87,7 @@ TEST_F(GridSync, ASecondCopyWritesOnlyTheExtraRow)
     EXPECT_EQ(GridTexts(grid), first);
     EXPECT_EQ(grid.m_nWrites, 2);
 
-    RawDb(m_path).Exec("UPDATE people SET age = 31 WHERE name = 'Kim'");
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("UPDATE people SET age = 31 WHERE name = 'Kim'"));
     grid.m_nWrites = 0;
     m_store.SinkWithTavGrid(&grid, "people", -1, 0, FALSE, TRUE, 1, "name");
     EXPECT_EQ(grid.GetTextMatrix(1, 1), "31");
@@ -104,7 +104,7 @@ TEST_F(GridSync, WithoutLoadingOnlyTheHeaderIsCopied)
 
 TEST_F(GridSync, ATableWithoutRowsGivesAHeaderOfNoColumns)
 {
-    RawDb(m_path).Exec("CREATE TABLE empty(a, b)");
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("CREATE TABLE empty(a, b)"));
     CountingGrid grid;
     grid.Prefill(3, 3);
     m_store.SinkWithTavGrid(&grid, "empty", -1, 0, FALSE, TRUE, 0, "");

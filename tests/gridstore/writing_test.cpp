@@ -88,9 +88,10 @@ TEST_F(StoreTest, GetFiledTypeMapsTheDeclaredTypeExactly)
     Open();
     // The engine writes the standard names in capitals whatever the declared
     // case (integer reads INTEGER); other words keep theirs.
-    RawDb(m_path).Exec("CREATE TABLE typed(i INTEGER, f FLOAT, t TEXT, b BLOB, li integer, lf float, n NUMERIC, "
-                       "v VARCHAR(20), none);"
-                       "INSERT INTO typed VALUES(1, 1.5, 'x', x'00', 2, 2.5, 3, 'y', 4)");
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec(
+                             "CREATE TABLE typed(i INTEGER, f FLOAT, t TEXT, b BLOB, li integer, lf float, n NUMERIC, "
+                             "v VARCHAR(20), none);"
+                             "INSERT INTO typed VALUES(1, 1.5, 'x', x'00', 2, 2.5, 3, 'y', 4)"));
     ASSERT_EQ(m_store.GetDBDataAll(nullptr, "typed", 0, ""), SQLITE_OK);
     const std::vector<long> expected = {1, 2, 3, 4, 1, 3, 3, 3, 3};
     for (long i = 0; i < static_cast<long>(expected.size()); ++i)
@@ -103,7 +104,7 @@ TEST_F(StoreTest, TypedCreateAndGetFiledTypeRoundTrip)
     CStringArray names = Strings({"k", "n", "r", "s", "b"});
     auto codes = Codes({0, 1, 2, 3, 4});
     ASSERT_EQ(m_store.CreateDBTable("round", names, *codes), SQLITE_OK);
-    RawDb(m_path).Exec("INSERT INTO round VALUES(1, 2, 3.5, 'x', x'01')");
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("INSERT INTO round VALUES(1, 2, 3.5, 'x', x'01')"));
     CStringArray readNames;
     CLongArray readCodes;
     EXPECT_EQ(m_store.GetFieldNameAndType("round", readNames, readCodes), SQLITE_OK);
@@ -126,7 +127,8 @@ TEST_F(StoreTest, GetFiledTypeOutsideTheFieldListOrOfAnUnknownFieldIsMinusOne)
 TEST_F(StoreTest, GetFieldNameAndTypeTypesTheNamesItJustRead)
 {
     Open();
-    RawDb(m_path).Exec("CREATE TABLE other(blobby BLOB, number INTEGER); INSERT INTO other VALUES(x'00', 1)");
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec(
+                             "CREATE TABLE other(blobby BLOB, number INTEGER); INSERT INTO other VALUES(x'00', 1)"));
     ASSERT_EQ(m_store.GetDBDataAll(nullptr, "people", 0, ""), SQLITE_OK); // class-wide: name, age
     CStringArray names;
     names.Add("kept");
@@ -141,7 +143,7 @@ TEST_F(StoreTest, GetFieldNameAndTypeTypesTheNamesItJustRead)
 TEST_F(StoreTest, GetFieldNameAndTypeOfATableWithoutRowsAppendsNothing)
 {
     Open();
-    RawDb(m_path).Exec("CREATE TABLE empty(a INTEGER)");
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("CREATE TABLE empty(a INTEGER)"));
     CStringArray names;
     CLongArray codes;
     EXPECT_EQ(m_store.GetFieldNameAndType("empty", names, codes), SQLITE_OK);
@@ -314,7 +316,7 @@ TEST_F(StoreTest, WritesAndListingsRunTheirStatementTexts)
 TEST_F(StoreTest, GetCountDataCountsRowsAndIsMinusOneOnFailure)
 {
     Open();
-    RawDb(m_path).Exec("CREATE TABLE empty(a)");
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("CREATE TABLE empty(a)"));
     EXPECT_EQ(m_store.GetCountData("people"), 4);
     EXPECT_EQ(m_store.GetCountData("empty"), 0);
     EXPECT_TRUE(m_boxes.boxes().empty());

@@ -12,7 +12,7 @@
 
 #include <qdb/qdb.h>
 
-#include "odbc/odbc_installer.h"
+#include "odbc_installer.h"
 #include "odbc/drivers.h"
 
 using namespace qdbtest;

@@ -1,4 +1,3 @@
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,25 +6,20 @@
 
 #include <qdb/qdb.h>
 
+#include "support/raised.h"
+#include "support/raw_db.h"
 #include "support/test_support.h"
 
 namespace {
 
 constexpr unsigned int kInsert = 0, kUpdate = 1, kDelete = 2, kSelect = 3;
 
-// The code of the CQDBException that `action` raises, or 0 when it raises none.
-template <class Action> int RaisedCode(Action action)
-{
-    try {
-        action();
-    } catch (CQDBException *e) {
-        const int code = e->GetLastErrorCode();
-        EXPECT_TRUE(e->m_strErrorMessage.IsEmpty()) << "builder errors carry no message";
-        e->Delete();
-        return code;
-    }
-    return 0;
-}
+using qdbtest::kNothingRaised;
+using qdbtest::Raised;
+using qdbtest::Raises;
+
+// What the builder raises for a statement it cannot build: -1, without a message.
+const qdbtest::RaisedException kBuilderError{-1, ""};
 
 // Fills Name -> O'Neil and Age -> 7. In the framework's hash order
 // (17 buckets, h = h * 33 + c) Name walks before Age whatever the order of addition.
@@ -76,7 +70,7 @@ TEST(QueryStatements, WithoutFieldsEveryListIsEmptyAndEveryKindRaises)
     EXPECT_STREQ("", query.MakeBindString(0));
     EXPECT_STREQ("?,?,?", query.MakeBindString(3));
     for (unsigned int kind : {kInsert, kUpdate, kDelete, kSelect})
-        EXPECT_EQ(-1, RaisedCode([&] { query.GetSQL(kind); })) << "kind " << kind;
+        EXPECT_TRUE(Raises([&] { query.GetSQL(kind); }, -1, "")) << "kind " << kind;
 }
 
 TEST(QueryStatements, UnknownKindRaises)
@@ -84,7 +78,7 @@ TEST(QueryStatements, UnknownKindRaises)
     CQDBQuery query("T");
     FillPerson(query);
     for (unsigned int kind : {4u, 5u, 100u, static_cast<unsigned int>(-1)})
-        EXPECT_EQ(-1, RaisedCode([&] { query.GetSQL(kind); })) << "kind " << kind;
+        EXPECT_TRUE(Raises([&] { query.GetSQL(kind); }, -1, "")) << "kind " << kind;
 }
 
 // Names and values of many fields come out of one walk: the n-th value belongs
@@ -158,24 +152,15 @@ TEST(QueryQuoting, ValuesBecomeStringLiteralsWithQuotesDoubled)
 TEST(QueryQuoting, EngineStoresTheValuesAsGiven)
 {
     qdbtest::TempDir dir;
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open(dir.file("q.db").c_str(), &raw));
-    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close);
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(raw, "CREATE TABLE T(Name TEXT, Age TEXT)", nullptr, nullptr, nullptr));
+    qdbtest::RawDb raw(dir.file("q.db"));
+    ASSERT_EQ(SQLITE_OK, raw.Exec("CREATE TABLE T(Name TEXT, Age TEXT)"));
 
     CQDBQuery query("T");
     FillPerson(query);
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(raw, query.GetSQL(kInsert), nullptr, nullptr, nullptr));
+    ASSERT_EQ(SQLITE_OK, raw.Exec(query.GetSQL(kInsert).GetString()));
     query.AddField("Name", "it's 'quoted'");
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(raw, query.GetSQL(kUpdate), nullptr, nullptr, nullptr));
-
-    sqlite3_stmt *stmt = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(raw, query.GetSQL(kSelect), -1, &stmt, nullptr));
-    ASSERT_EQ(SQLITE_ROW, sqlite3_step(stmt));
-    EXPECT_STREQ("it's 'quoted'", reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    EXPECT_STREQ("7", reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
-    EXPECT_EQ(SQLITE_DONE, sqlite3_step(stmt));
-    sqlite3_finalize(stmt);
+    ASSERT_EQ(SQLITE_OK, raw.Exec(query.GetSQL(kUpdate).GetString()));
+    EXPECT_EQ(raw.Query(query.GetSQL(kSelect).GetString()), (qdbtest::Rows{{"it's 'quoted'", "7"}}));
 }
 
 TEST(QueryFields, NamesAreTrimmedAndBlankNamesRefused)
@@ -189,13 +174,13 @@ TEST(QueryFields, NamesAreTrimmedAndBlankNamesRefused)
     };
     for (const NameCase &c : cases) {
         CQDBQuery query("T");
-        const int code = RaisedCode([&] { query.AddField(c.name, " value "); });
+        const qdbtest::RaisedException raised = Raised([&] { query.AddField(c.name, " value "); });
         if (c.stored) {
-            EXPECT_EQ(0, code) << "[" << c.name << "]";
+            EXPECT_EQ(kNothingRaised, raised) << "[" << c.name << "]";
             EXPECT_STREQ(c.stored, query.MakeFieldString(true));
             EXPECT_STREQ("' value '", query.MakeFieldString(false)) << "values are not trimmed";
         } else {
-            EXPECT_EQ(-1, code) << "[" << c.name << "]";
+            EXPECT_EQ(kBuilderError, raised) << "[" << c.name << "]";
             EXPECT_STREQ("", query.MakeFieldString(true));
         }
     }
@@ -232,7 +217,7 @@ TEST(QueryFields, SetFieldsFromArraysStartsAFreshFilling)
     EXPECT_STREQ(" UPDATE [T] SET Name='',Age='' ", query.GetSQL(kUpdate));
 
     names.Add("  ");
-    EXPECT_EQ(-1, RaisedCode([&] { query.SetFields(names); }));
+    EXPECT_TRUE(Raises([&] { query.SetFields(names); }, -1, ""));
 }
 
 TEST(QueryFields, SetFieldsFromMapAddsToThePresentFields)
@@ -251,7 +236,7 @@ TEST(QueryFields, ResetKeepsOrReplacesTheTable)
     CQDBQuery query("T");
     FillPerson(query);
     query.Reset(CString());
-    EXPECT_EQ(-1, RaisedCode([&] { query.GetSQL(kSelect); })) << "the fields are gone";
+    EXPECT_TRUE(Raises([&] { query.GetSQL(kSelect); }, -1, "")) << "the fields are gone";
     query.AddField("a", "1");
     EXPECT_STREQ(" SELECT a FROM [T] ", query.GetSQL(kSelect));
     query.Reset("Other");
@@ -285,9 +270,10 @@ TEST(QueryConditions, OperatorsAndLinkWordsAreValidated)
     for (const ConditionCase &c : cases) {
         CQDBQuery query("T");
         FillPerson(query);
-        const int code = RaisedCode([&] { query.AddCondition(c.field, "7", c.op, c.link); });
-        EXPECT_EQ(c.accepted ? 0 : -1, code) << "[" << c.field << "] [" << c.op << "] [" << c.link << "]";
-        EXPECT_EQ(c.accepted ? -1 : 0, RaisedCode([&] { query.GetSQL(kUpdate); }))
+        const qdbtest::RaisedException raised = Raised([&] { query.AddCondition(c.field, "7", c.op, c.link); });
+        EXPECT_EQ(c.accepted ? kNothingRaised : kBuilderError, raised)
+            << "[" << c.field << "] [" << c.op << "] [" << c.link << "]";
+        EXPECT_EQ(c.accepted ? kBuilderError : kNothingRaised, Raised([&] { query.GetSQL(kUpdate); }))
             << "[" << c.field << "] [" << c.op << "] [" << c.link << "]";
     }
 }
@@ -301,8 +287,8 @@ TEST(QueryConditions, RecordedConditionRefusesUpdateAndDeleteOnly)
     query.AddCondition("Age", "7", "=", "AND");
     query.AddOrder("Name", false);
 
-    EXPECT_EQ(-1, RaisedCode([&] { query.GetSQL(kUpdate); }));
-    EXPECT_EQ(-1, RaisedCode([&] { query.GetSQL(kDelete); }));
+    EXPECT_TRUE(Raises([&] { query.GetSQL(kUpdate); }, -1, ""));
+    EXPECT_TRUE(Raises([&] { query.GetSQL(kDelete); }, -1, ""));
     EXPECT_STREQ(insert, query.GetSQL(kInsert));
     EXPECT_STREQ(select, query.GetSQL(kSelect)) << "conditions and orders are not written";
     EXPECT_STREQ("Name='O''Neil',Age='7'", query.MakeFieldEqualString());
@@ -316,7 +302,7 @@ TEST(QueryConditions, OrdersAreRecordedWithoutChangingTheText)
 {
     CQDBQuery query("T");
     FillPerson(query);
-    EXPECT_EQ(0, RaisedCode([&] { query.AddOrder("", true); }));
+    EXPECT_EQ(kNothingRaised, Raised([&] { query.AddOrder("", true); }));
     query.AddOrder("Age", true);
     query.AddOrder("Age", false);
     EXPECT_STREQ(" SELECT Name,Age FROM [T] ", query.GetSQL(kSelect));

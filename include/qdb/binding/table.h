@@ -128,7 +128,6 @@ protected:
 
 private:
     bool IsEditPending();
-    template <class Row> void LoadItems(Row &row);
     // Loads the record with this row id; a record gone since the query changes nothing.
     void LoadRowById(__int64 nRowID);
     bool RebuildTable(const CString &strStoredColumns, const CString &strNewColumns, const CString &strCommonColumns,

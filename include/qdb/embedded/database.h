@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "qdb/embedded/recordset.h"
 #include "qdb/embedded/statement.h"
 #include "qdb/host/collections.h"
@@ -9,9 +11,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-namespace qdb_embedded {
-class CachedRowLookup;
-}
 
 // CQDB: one connection of the embedded engine to one database file, or to an
 // in-memory database (":memory:").
@@ -30,7 +29,7 @@ class CachedRowLookup;
 // paths are converted, from the ANSI code page to UTF-8.
 class QDB_EXPORT CQDB {
 public:
-    CQDB() = default;
+    CQDB();
     CQDB(const CQDB &src);
     // Closes this object's connection as CloseDB does (and raises as it does),
     // then takes over the source's.
@@ -137,6 +136,10 @@ public:
     // Rebuilds the open file (VACUUM).
     bool CompactDB();
 
+    // What the connection holds beside the engine handle; defined, and
+    // reached, inside the library only.
+    struct Internals;
+
 private:
     // Raises -1 "DB Handle not found." without a handle.
     void CheckDB() const;
@@ -147,12 +150,8 @@ private:
     bool OpenEngine(const CString &path, int flags);
     // Closes the engine connection and returns the engine's code; on success
     // the object is Closed, otherwise unchanged. Statements the connection
-    // caches for itself are to be finalized here, before the engine is asked.
+    // caches for itself are finalized here, before the engine is asked.
     int CloseConnection() noexcept;
-    // Registers the open file in the library's registry of open files, so
-    // that the library refuses to delete it while it is open.
-    void HoldFile(const char *enginePath);
-    void ReleaseFile() noexcept;
     // Moves everything the connection consists of from src to this object.
     void TakeOver(const CQDB &src);
 
@@ -161,14 +160,6 @@ private:
     mutable bool m_bOpen = false;
     mutable CString m_strPath;
     unsigned int m_nTimeout = 30;
-    // The open file's device and inode while it is registered.
-    mutable bool m_bFileHeld = false;
-    unsigned long long m_nFileDevice = 0;
-    unsigned long long m_nFileInode = 0;
-    // The statement the connection keeps compiled for the record binding's
-    // look-ups of one row (cached_row_lookup.cpp); finalized before the
-    // connection closes, and moved with the connection.
-    friend class qdb_embedded::CachedRowLookup;
-    mutable sqlite3_stmt *m_pCachedStmt = nullptr;
-    mutable CString m_strCachedSql;
+    // Never null; the object stays with this CQDB (a copy moves its contents).
+    const std::unique_ptr<Internals> m_pInternals;
 };

@@ -65,7 +65,6 @@ public:
 
 private:
     void CheckStmt() const;
-    void CheckFieldIndex(int nIndex) const;
     void CopyObject(const CQDBRecordSet &src);
 
     // Mutable because copying from a cursor takes its statement away.

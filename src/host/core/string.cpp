@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/compare.h"
 #include "qdb/host/codepage.h"
 
 namespace {
@@ -80,8 +81,13 @@ template <typename Change> void ChangeSingleByteLetters(std::string &text, Chang
     }
 }
 
-// Double-byte characters compare exactly, single-byte letters without case.
-int CompareIgnoringCase(const char *a, const char *b)
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+} // namespace
+
+namespace qdb_host {
+
+int CompareNoCase(const char *a, const char *b)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(a);
     const auto *q = reinterpret_cast<const unsigned char *>(b);
@@ -99,9 +105,7 @@ int CompareIgnoringCase(const char *a, const char *b)
     }
 }
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-} // namespace
+} // namespace qdb_host
 
 CString::CString(const char *psz) : m_str(psz ? psz : "") {}
 
@@ -143,7 +147,7 @@ CString &CString::operator+=(const char *psz)
 
 int CString::Compare(const char *psz) const { return std::strcmp(m_str.c_str(), psz ? psz : ""); }
 
-int CString::CompareNoCase(const char *psz) const { return CompareIgnoringCase(m_str.c_str(), psz ? psz : ""); }
+int CString::CompareNoCase(const char *psz) const { return qdb_host::CompareNoCase(m_str.c_str(), psz ? psz : ""); }
 
 void CString::MakeUpper() { ChangeSingleByteLetters(m_str, UpperAscii); }
 

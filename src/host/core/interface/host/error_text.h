@@ -1,6 +1,5 @@
 #pragma once
 
-#include "qdb/export.h"
 #include "qdb/host/types.h"
 
 namespace qdb_host {
@@ -10,6 +9,6 @@ namespace qdb_host {
 // under 65001) is never split, always
 // terminated; sets the help context to 0. TRUE when there was room for the
 // terminator (nMaxError > 0), FALSE otherwise. Internal.
-QDB_EXPORT BOOL CopyErrorText(const char *text, LPTSTR lpszError, UINT nMaxError, UINT *pnHelpContext);
+BOOL CopyErrorText(const char *text, LPTSTR lpszError, UINT nMaxError, UINT *pnHelpContext);
 
 } // namespace qdb_host

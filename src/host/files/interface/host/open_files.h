@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "qdb/export.h"
-
 // Which files the library's connections hold open, and whether two paths name
 // the same file. Linux, unlike Windows, deletes open files and compares names
 // with letter case, so the library asks the file system instead: a file is
@@ -21,22 +19,22 @@ struct FileIdentity {
 };
 
 // false when the path does not exist.
-QDB_EXPORT bool IdentifyFile(const char *path, FileIdentity &identity);
+bool IdentifyFile(const char *path, FileIdentity &identity);
 // true when both paths exist and name the same file.
-QDB_EXPORT bool SameFile(const char *pathA, const char *pathB);
+bool SameFile(const char *pathA, const char *pathB);
 
-QDB_EXPORT void RegisterOpenFile(const FileIdentity &identity);
-QDB_EXPORT void UnregisterOpenFile(const FileIdentity &identity);
-QDB_EXPORT bool IsHeldOpen(const FileIdentity &identity);
+void RegisterOpenFile(const FileIdentity &identity);
+void UnregisterOpenFile(const FileIdentity &identity);
+bool IsHeldOpen(const FileIdentity &identity);
 // By path: false (and nothing registered) when the path does not exist.
-QDB_EXPORT bool RegisterOpenFile(const char *path);
-QDB_EXPORT bool UnregisterOpenFile(const char *path);
-QDB_EXPORT bool IsHeldOpen(const char *path);
+bool RegisterOpenFile(const char *path);
+bool UnregisterOpenFile(const char *path);
+bool IsHeldOpen(const char *path);
 
 // Holds one file open in the registry for its lifetime; the file is
 // identified once, so renaming or deleting it later does not matter. Owned
 // by the connection that opened the file; move-only.
-class QDB_EXPORT OpenFileHold {
+class OpenFileHold {
 public:
     OpenFileHold() = default;
     // Holds nothing when the path does not exist (an in-memory database).

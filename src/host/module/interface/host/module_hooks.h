@@ -1,7 +1,5 @@
 #pragma once
 
-#include "qdb/export.h"
-
 // Load and unload work of the library's upper subsystems (internal).
 //
 // The entry (src/entry) registers the library as an extension module when the
@@ -23,10 +21,10 @@ namespace qdb_host {
 typedef void (*ModuleHook)();
 constexpr int kMaxModuleHooks = 16;
 
-QDB_EXPORT bool AddModuleHooks(ModuleHook onLoad, ModuleHook onUnload);
+bool AddModuleHooks(ModuleHook onLoad, ModuleHook onUnload);
 
 // Called by the entry only.
-QDB_EXPORT void RegisterExtensionModule();
-QDB_EXPORT void UnregisterExtensionModule();
+void RegisterExtensionModule();
+void UnregisterExtensionModule();
 
 } // namespace qdb_host

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "qdb/export.h"
-
 // Text conversion between the process's ANSI code page and UTF-8 for the
 // library's own per-row paths (internal, not part of the public interface).
 // The results equal converting through UTF-16 with MultiByteToWideChar and
@@ -18,18 +16,18 @@
 namespace qdb_host {
 
 // false only when the ANSI code page has no converter (out is then empty).
-QDB_EXPORT bool AnsiToUtf8(const char *data, size_t length, std::string &out);
+bool AnsiToUtf8(const char *data, size_t length, std::string &out);
 // The same without a copy where the text converts to itself: utf8 then views
 // the input, otherwise the conversion written into buffer.
-QDB_EXPORT bool AnsiToUtf8(const char *data, size_t length, std::string &buffer, std::string_view &utf8);
-QDB_EXPORT bool Utf8ToAnsi(const char *data, size_t length, std::string &out);
+bool AnsiToUtf8(const char *data, size_t length, std::string &buffer, std::string_view &utf8);
+bool Utf8ToAnsi(const char *data, size_t length, std::string &out);
 // The same as a new string (empty when the page has no converter): for the
 // text a read returns.
-QDB_EXPORT std::string Utf8ToAnsi(const char *data, size_t length);
+std::string Utf8ToAnsi(const char *data, size_t length);
 
 // A zero-terminated ANSI text as UTF-8 (empty when it cannot be converted);
 // for paths and SQL text handed to the engine.
-QDB_EXPORT std::string AnsiToUtf8(const char *text);
-QDB_EXPORT std::string Utf8ToAnsi(const char *text);
+std::string AnsiToUtf8(const char *text);
+std::string Utf8ToAnsi(const char *text);
 
 } // namespace qdb_host

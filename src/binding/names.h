@@ -4,8 +4,7 @@
 
 namespace qdb_binding {
 
-// text as an SQL string literal: in single quotes, each quote inside doubled.
-CString QuotedLiteral(const CString &text);
+// Item and column names are matched in upper case.
 CString UpperCased(CString name);
 
 } // namespace qdb_binding

@@ -19,9 +19,9 @@ namespace qdb_embedded {
 // table, another item set, an insert after a look-up), and finalized by Drop
 // and before the connection closes, so it never keeps CloseDB from succeeding.
 // A look-up lives on the caller's stack and resets the statement when it
-// ends, so no read transaction outlasts it. The row's getters behave as the
-// cursor's: an index outside the row raises "Out of range. (Field Index)",
-// text is converted from UTF-8.
+// ends, so no read transaction outlasts it. The row's getters are the
+// cursor's: an index outside the row raises "Out of range. (Field Index)"
+// (without a row, every index is outside), text is converted from UTF-8.
 class CachedRowLookup {
 public:
     // Runs sql, which has one "?" parameter, with key. Raises as CQDB::ExecQuery
@@ -42,22 +42,19 @@ public:
     const void *GetValueBlob(int nIndex, int &nSize) const;
 
 private:
-    friend class CachedInsert;
-    // The connection's cached statement for sql, compiled when it holds another text or none.
-    static sqlite3_stmt *Acquire(CQDB &db, const CString &sql);
-    void CheckFieldIndex(int nIndex) const;
-
     sqlite3_stmt *m_pStmt;
     bool m_bRow = false;
+    int m_nFieldCount = 0; // read once, after the step
 };
 
 // One execution of an INSERT through the connection's cached statement (see
 // CachedRowLookup), so that adding record after record compiles it once.
 // Every parameter is bound before Execute; the bindings are cleared when the
 // object ends, so a parameter left unbound is NULL, as in a fresh statement.
-// The binds and Execute raise as CQDBStatement's do: text is converted from
-// the ANSI code page to UTF-8 (-1 when that fails), a failed execution raises
-// the engine's code with the statement ready again. Lives on the caller's stack.
+// The binds are CQDBStatement's own and raise as they do (text is converted
+// from the ANSI code page to UTF-8, -1 when that fails; a negative blob byte
+// count raises -1); a failed execution raises the engine's code with the
+// statement ready again. Lives on the caller's stack.
 class CachedInsert {
 public:
     // Raises -1 when the connection is closed, the engine's code when sql does not compile.
