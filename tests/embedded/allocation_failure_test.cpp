@@ -101,6 +101,7 @@ TEST_P(EmbeddedAllocations, ConnectionMembersLetOutNothingButCQDBException)
     const CString select = "SELECT name FROM people WHERE name <> '" + m_longText + "'";
     const CString count = "SELECT count(*) FROM people WHERE name <> '" + m_longText + "'";
     std::vector<MemberCase> cases = {
+        {"CQDB::CQDB", [](const ArmedCall &armed) { armed([] { CQDB db; }); }},
         {"CQDB::OpenDB",
          [&](const ArmedCall &armed) {
              CQDB db;
