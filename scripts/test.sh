@@ -2,8 +2,9 @@
 # Installs what the tests need, builds, starts the test servers and runs every
 # test: once in a normal build and once under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then every fuzz target for a few seconds
-# (scripts/fuzz.sh runs them longer). Then it checks the install, the Debian packages
-# and, when run as root, the path of an ordinary user (scripts/check-ordinary-user.sh).
+# (scripts/fuzz.sh runs them longer). Then it builds the API reference, checks
+# the install, the Debian packages and, when run as root, the path of an
+# ordinary user (scripts/check-ordinary-user.sh).
 #   scripts/test.sh [-j N]
 # The build trees go under $QDB_BUILD_DIR (see scripts/settings.sh). The
 # servers are stopped when the run ends, whatever its outcome. The run ends
@@ -62,6 +63,8 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_tests "$build_root/build-sanitize"
 echo "== fuzz targets, a few seconds each (a crash fails)"
 run_tests "$fuzz_tree"
+echo "== API reference (an undocumented public member fails it)"
+cmake --build "$build_root/build" --target docs || status=1
 echo "== install and use as a package"
 "$root/scripts/check-install.sh" "$build_root/build-release" || status=1
 echo "== Debian packages"

@@ -1,7 +1,8 @@
 #pragma once
 
-// The embedded-database classes: connection, cursor, byte buffer, error type
-// and text conversion.
+/// @file
+/// The embedded-database classes: connection, cursor, byte buffer, error type
+/// and text conversion.
 #include "qdb/embedded/exception.h"
 #include "qdb/embedded/unicode.h"
 #include "qdb/embedded/blob.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-// The platform layer: the framework's types and facilities on Linux.
+/// @file
+/// The platform layer: the framework's types and facilities on Linux.
 #include "qdb/host/types.h"
 #include "qdb/host/string.h"
 #include "qdb/host/codepage.h"

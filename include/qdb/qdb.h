@@ -1,6 +1,7 @@
 #pragma once
 
-// Everything qdb offers; applications include this one header.
+/// @file
+/// Everything qdb offers; applications include this one header.
 #include "qdb/host.h"
 #include "qdb/embedded.h"
 #include "qdb/odbc.h"

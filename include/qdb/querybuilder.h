@@ -1,4 +1,5 @@
 #pragma once
 
-// The statement builder: INSERT, UPDATE, DELETE and SELECT text for one table.
+/// @file
+/// The statement builder: INSERT, UPDATE, DELETE and SELECT text for one table.
 #include "qdb/querybuilder/query.h"

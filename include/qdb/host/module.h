@@ -3,6 +3,9 @@
 #include "qdb/export.h"
 #include "qdb/host/types.h"
 
-// TRUE while the library is registered with the platform layer as an
-// extension module: from the library's load until its unload.
+/// @file
+/// The library's registration as an extension module.
+
+/// TRUE while the library is registered with the platform layer as an
+/// extension module: from the library's load until its unload.
 QDB_EXPORT BOOL AfxIsExtensionModuleRegistered();
