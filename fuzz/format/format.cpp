@@ -3,8 +3,9 @@
 // number for %d), every floating one a double; inputs that could ask for more
 // arguments than are given (over five conversions, positional ones with '$'),
 // that write through %n, take a width from an argument ('*': it would be an
-// address), or could ask for an output of megabytes (a number of five digits
-// or more) are skipped. Without "I64" the result must
+// address), take a long double ('L', glibc's 'q': read from the stack, where
+// the two calls compared hold different values), or could ask for an output
+// of megabytes (a number of five digits or more) are skipped. Without "I64" the result must
 // be exactly the C library's.
 #include <cctype>
 #include <cstddef>
@@ -23,7 +24,7 @@ bool Acceptable(const std::string &format)
 {
     size_t conversions = 0, digits = 0;
     for (char c : format) {
-        if (c == '$' || c == 'n' || c == '*')
+        if (c == '$' || c == 'n' || c == '*' || c == 'L' || c == 'q')
             return false;
         conversions += c == '%';
         digits = std::isdigit(static_cast<unsigned char>(c)) ? digits + 1 : 0;
