@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, starts the test servers and runs every
 # test: once in a normal build and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then every fuzz target for a few seconds
-# (scripts/fuzz.sh runs them longer). Then it builds the API reference, checks
-# the install, the Debian packages and, when run as root, the path of an
-# ordinary user (scripts/check-ordinary-user.sh).
+# UndefinedBehaviorSanitizer, and the tests of the one call meant for another
+# thread (CQDB::Interrupt) under ThreadSanitizer; then every fuzz target for a
+# few seconds (scripts/fuzz.sh runs them longer). Then it builds the API
+# reference, checks the install, the Debian packages and, when run as root,
+# the path of an ordinary user (scripts/check-ordinary-user.sh).
 #   scripts/test.sh [-j N]
 # The build trees go under $QDB_BUILD_DIR (see scripts/settings.sh). The
 # servers are stopped when the run ends, whatever its outcome. The run ends
@@ -21,6 +22,9 @@ take_jobs_option "$@"
 "$root/scripts/build.sh" "$build_root/build" -DQDB_BUILD_TESTS=ON -DQDB_BUILD_EXAMPLES=ON
 QDB_BUILD_TYPE=Debug "$root/scripts/build.sh" "$build_root/build-sanitize" -DQDB_SANITIZE=ON -DQDB_BUILD_TESTS=ON \
   -DQDB_BUILD_EXAMPLES=OFF
+# The tests of Interrupt, the one call meant for another thread, alone.
+QDB_BUILD_TYPE=Debug "$root/scripts/build.sh" "$build_root/build-tsan" -DQDB_SANITIZE=thread -DQDB_BUILD_TESTS=ON \
+  -DQDB_BUILD_EXAMPLES=OFF
 build_fuzz_tree
 
 # shellcheck source=use-test-servers.sh
@@ -28,6 +32,7 @@ source "$root/scripts/use-test-servers.sh"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
 [ -f "$root/tests/lsan.supp" ] && export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
 
 status=0
@@ -61,6 +66,8 @@ echo "== tests"
 run_tests "$build_root/build"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_tests "$build_root/build-sanitize"
+echo "== the tests of Interrupt under ThreadSanitizer"
+run_tests "$build_root/build-tsan"
 echo "== fuzz targets, a few seconds each (a crash fails)"
 run_tests "$fuzz_tree"
 echo "== API reference (an undocumented public member fails it)"

@@ -2,6 +2,8 @@
 // record at a time into the bound variables.
 #include <new>
 
+#include "columns.h"
+#include "names.h"
 #include "record_loading.h"
 #include "embedded/cached_row_lookup.h"
 #include "embedded/raise.h"
@@ -108,6 +110,19 @@ void CQDBTable::LoadRowById(__int64 nRowID)
         m_strRowLookupSql = GetQuery(false, false, false) + " WHERE ROWID = ? ";
     }
     qdb_embedded::CachedRowLookup row(m_db, m_strRowLookupSql, nRowID);
+    // Another connection may have rebuilt the table since the items were
+    // matched with its columns (the engine then compiled the look-up again):
+    // the items are matched by name once more, from the look-up's own columns.
+    // Never rebuilt here: a rebuild keeps exactly these items and would drop
+    // the other binding's columns and their data.
+    if (row.ColumnsStamp() != m_nRowLookupColumns) {
+        qdb_binding::ColumnMap columns;
+        m_nFieldCount = row.GetColumnCount();
+        for (int i = 0; i < m_nFieldCount; ++i)
+            columns.SetAt(qdb_binding::UpperCased(row.GetColumnName(i)), i);
+        qdb_binding::MapItemsToColumns(m_mapItem, columns);
+        m_nRowLookupColumns = row.ColumnsStamp();
+    }
     // A record deleted since the query leaves the variables as they are.
     if (row.HasRow() && qdb_binding::LoadItems(*this, m_mapItem, row)) {
         m_nEditRowID = 0;

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <new>
 
+#include "columns.h"
 #include "failure.h"
 #include "item_walk.h"
 #include "savepoint.h"
@@ -13,11 +14,10 @@
 #include "qdb/binding/table.h"
 #include "sqltext/names.h"
 
+using qdb_binding::ColumnMap;
 using qdb_binding::ForEachItem;
 
 namespace {
-
-typedef CMap<CString, const char *, int, int> ColumnMap;
 
 // Upper-cased name to index for every named column of the stored table; also
 // gives the names joined by "," in column order, each written so that a name
@@ -148,14 +148,7 @@ bool CQDBTable::RebuildTable(const CString &storedList, const CString &newList, 
         m_nFieldCount = CountColumns(m_db, firstRow);
         ColumnMap columns;
         ReadStoredColumns(m_db, table, m_nFieldCount, columns, nullptr);
-        CString key;
-        QDBITEM item;
-        for (POSITION pos = m_mapItem.GetStartPosition(); pos != nullptr;) {
-            m_mapItem.GetNextAssoc(pos, key, item);
-            int index;
-            if (columns.Lookup(qdb_binding::UpperCased(item.strName), index))
-                m_mapItem[key].nFieldIndex = index;
-        }
+        qdb_binding::MapItemsToColumns(m_mapItem, columns);
     });
     // Only a transaction this run began is rolled back: when BEGIN itself failed
     // (the caller's own transaction is open), the caller's work stays untouched.

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include <sqlite3.h>
 #include <new>
@@ -56,7 +57,9 @@ CQDB::~CQDB()
         // Cursors or statements of the connection still live. The engine
         // frees the connection once the last of them is finalized, so they
         // stay usable and nothing leaks.
-        sqlite3_close_v2(m_pDB);
+        sqlite3 *handle = m_pDB;
+        Internals::PublishHandle(*this, nullptr);
+        sqlite3_close_v2(handle);
         m_pInternals->file.Release();
     }
 }
@@ -110,6 +113,10 @@ void CQDB::SetTimeout(unsigned int nTimeout)
 
 void CQDB::Interrupt()
 {
+    // Called from another thread while the owner may be opening, closing or
+    // handing over the connection: the guard keeps the handle from changing,
+    // or being freed, during the call.
+    qdb_embedded::NoThrowLock lock(m_pInternals->handleGuard);
     if (m_pDB)
         sqlite3_interrupt(m_pDB);
 }
@@ -126,7 +133,9 @@ bool CQDB::OpenEngine(const CString &path, int flags)
 {
     const CString enginePath = qdb_embedded::EnginePath(path);
     // The handle is ours even when the open fails; the next CloseDB releases it.
-    int rc = sqlite3_open_v2(enginePath.GetString(), &m_pDB, flags, nullptr);
+    sqlite3 *handle = nullptr;
+    int rc = sqlite3_open_v2(enginePath.GetString(), &handle, flags, nullptr);
+    Internals::PublishHandle(*this, handle);
     if (rc != SQLITE_OK || !m_pDB)
         return false;
     m_bOpen = true;
@@ -141,11 +150,15 @@ bool CQDB::OpenEngine(const CString &path, int flags)
 int CQDB::CloseConnection() noexcept
 {
     m_pInternals->DropCachedStatement();
-    int rc = sqlite3_close(m_pDB);
-    if (rc != SQLITE_OK)
+    // An interrupt from another thread finds no handle while it closes.
+    sqlite3 *handle = m_pDB;
+    Internals::PublishHandle(*this, nullptr);
+    int rc = sqlite3_close(handle);
+    if (rc != SQLITE_OK) {
+        Internals::PublishHandle(*this, handle);
         return rc;
+    }
     m_pInternals->file.Release();
-    m_pDB = nullptr;
     m_bOpen = false;
     m_strPath.Empty();
     return SQLITE_OK;
@@ -155,12 +168,12 @@ void CQDB::TakeOver(const CQDB &src)
 {
     // Moved, not copied: a copy could fail for memory half-way, leaving both
     // objects holding the connection.
-    m_pDB = src.m_pDB;
+    Internals::PublishHandle(*this, src.m_pDB);
     m_bOpen = src.m_bOpen;
     m_strPath = std::move(src.m_strPath);
     m_nTimeout = src.m_nTimeout;
     m_pInternals->TakeFrom(*src.m_pInternals);
-    src.m_pDB = nullptr;
+    Internals::PublishHandle(src, nullptr);
     src.m_bOpen = false;
     src.m_strPath.Empty();
 }
@@ -168,7 +181,28 @@ void CQDB::TakeOver(const CQDB &src)
 void CQDB::Internals::TakeFrom(Internals &source) noexcept
 {
     file = std::move(source.file);
+    if (source.m_bLent) {
+        source.m_bDropWhenReturned = true;
+        return;
+    }
     m_cachedStatement = std::move(source.m_cachedStatement);
     m_strCachedSql = std::move(source.m_strCachedSql);
+    m_nCachedSerial = source.m_nCachedSerial;
     source.m_strCachedSql.Empty();
 }
+
+void CQDB::Internals::PublishHandle(const CQDB &db, sqlite3 *handle) noexcept
+{
+    qdb_embedded::NoThrowLock lock(Of(db).handleGuard);
+    db.m_pDB = handle;
+}
+
+namespace qdb_embedded {
+
+NoThrowLock::NoThrowLock(std::mutex &mutex) noexcept : m_mutex(mutex)
+{
+    while (!m_mutex.try_lock())
+        std::this_thread::yield();
+}
+
+} // namespace qdb_embedded

@@ -10,7 +10,9 @@
 #include "qdb/embedded/exception.h"
 #include "qdb/host/files.h"
 #include "engine_path.h"
+#include "export_target.h"
 #include "embedded/raise.h"
+#include "host/replacement_file.h"
 #include "sqltext/literal.h"
 #include "sqltext/names.h"
 
@@ -51,17 +53,40 @@ bool CannotTransfer(sqlite3 *db, const CString &path, const qdb_host::OpenFileHo
            identity == ownFile->Identity();
 }
 
-// The names of the tables in one schema table, in row order.
+// A text column of a schema table as the engine stores it (UTF-8). Names and
+// definitions that a transfer reads from one database and hands to the engine
+// again stay in the engine's form: converted to the callers' code page, a name
+// the page cannot hold would no longer name its table.
+CString StoredText(const CQDBRecordSet &rs, const char *column)
+{
+    int nBytes = 0;
+    const void *text = rs.GetValueBlob(column, nBytes);
+    return CString(static_cast<const char *>(text), nBytes);
+}
+
+// The names of the tables in one schema table, in row order, in the engine's form.
 std::vector<CString> TableNames(CQDB &db, const CString &schemaQuery)
 {
     std::vector<CString> names;
     CQDBRecordSet rs = db.ExecQuery(schemaQuery);
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        const CString name = rs.GetValueText("tbl_name");
+        const CString name = StoredText(rs, "tbl_name");
         if (rs.GetValueText("type").CompareNoCase("table") == 0 && !IsEngineTable(name))
             names.push_back(name);
     }
     return names;
+}
+
+// Whether the main database of db holds a table that the engine knows by
+// name (in the engine's form): names match as the engine matches them,
+// without regard to the letter case of ASCII letters, so that a table the
+// other file names "PARTS" is merged into "Parts".
+bool HoldsTable(CQDB &db, const CString &name)
+{
+    CString sql;
+    sql.Format(" SELECT COUNT(*) FROM main.sqlite_master WHERE type='table' AND name=%s COLLATE NOCASE; ",
+               qdb_sqltext::SqlLiteral(name).GetString());
+    return db.ExecScalar(sql) > 0;
 }
 
 // Ends the transaction of a transfer. The engine may have rolled it back
@@ -180,6 +205,29 @@ CString ViewInAttachedFile(const CString &definition, const char *alias)
     return sql;
 }
 
+// The statements that write every table of db's main database, then its
+// views, into the file attached as target. Views come after every table, so
+// that each finds its tables in place.
+std::vector<CString> ExportCopies(CQDB &db, const AttachedFile &target)
+{
+    std::vector<CString> copies, views;
+    CQDBRecordSet rs = db.ExecQuery(" SELECT * FROM sqlite_master; ");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const CString type = rs.GetValueText("type");
+        const CString name = StoredText(rs, "name");
+        if (type.CompareNoCase("table") == 0 && !IsEngineTable(name)) {
+            CString copy;
+            copy.Format(" CREATE TABLE IF NOT EXISTS %s AS SELECT * FROM %s; ", target.Qualified(name).GetString(),
+                        TableName(name).GetString());
+            copies.push_back(copy);
+        } else if (type.CompareNoCase("view") == 0) {
+            views.push_back(ViewInAttachedFile(StoredText(rs, "sql"), kExportAlias));
+        }
+    }
+    copies.insert(copies.end(), views.begin(), views.end());
+    return copies;
+}
+
 } // namespace
 
 bool CQDB::ImportDB(const CString &path)
@@ -214,49 +262,29 @@ bool CQDB::ExportDB(const CString &path)
 try {
     if (!m_bOpen || m_pDB == nullptr || path.IsEmpty())
         return false;
-    // Linux would delete a file that is open and leave its connection writing
-    // to a file without a name, so a file the library holds open (this
-    // connection's own included) is never replaced.
+    // A connection keeps writing to the file it opened, whatever now has its
+    // name, so a file the library holds open (this connection's own included)
+    // is never replaced.
     if (qdb_host::IsHeldOpen(path.GetString()) || CannotTransfer(m_pDB, path, nullptr))
         return false;
-    if (PathExists(path) && !DeleteFile(path))
+    // The export is written into a new file beside the target, which takes
+    // the target's place only once it is complete: a crash or a failure before
+    // that leaves the old file whole (and the new one, if a crash left it, is
+    // removed by the next export).
+    qdb_host::ReplacementFile file;
+    if (!file.Create(path, "export"))
         return false;
     {
-        CQDB target;
-        if (!target.CreateDB(path))
+        AttachedFile target(*this, kExportAlias);
+        if (target.Attach(file.Path()) != 0)
             return false;
-        target.CloseDB();
+        if (!RunCopies(*this, ExportCopies(*this, target)) || target.Detach() != 0)
+            return false;
     }
-    AttachedFile target(*this, kExportAlias);
-    if (target.Attach(path) != 0)
+    if (!file.Flush())
         return false;
-
-    // Views come after every table, so that each finds its tables in place.
-    std::vector<CString> copies, views;
-    {
-        CQDBRecordSet rs = ExecQuery(" SELECT * FROM sqlite_master; ");
-        for (; !rs.IsEOF(); rs.MoveNext()) {
-            const CString type = rs.GetValueText("type");
-            const CString name = rs.GetValueText("name");
-            if (type.CompareNoCase("table") == 0 && !IsEngineTable(name)) {
-                CString copy;
-                copy.Format(" CREATE TABLE IF NOT EXISTS %s AS SELECT * FROM %s; ", target.Qualified(name).GetString(),
-                            TableName(name).GetString());
-                copies.push_back(copy);
-            } else if (type.CompareNoCase("view") == 0) {
-                // The definition as stored (UTF-8), not converted to the
-                // callers' code page, so that its texts reach the file unchanged.
-                int nBytes = 0;
-                const void *definition = rs.GetValueBlob("sql", nBytes);
-                views.push_back(
-                    ViewInAttachedFile(CString(static_cast<const char *>(definition), nBytes), kExportAlias));
-            }
-        }
-    }
-    copies.insert(copies.end(), views.begin(), views.end());
-    if (!RunCopies(*this, copies))
-        return false;
-    return target.Detach() == 0;
+    qdb_embedded::ExportTargetHold hold;
+    return hold.Take(path) && file.Replace();
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();
 }
@@ -279,7 +307,7 @@ try {
             CString schema;
             schema.Format(" SELECT * FROM '%s'.'sqlite_master'; ", kMergeAlias);
             for (const CString &name : TableNames(*this, schema)) {
-                if (!IsExistTable(name))
+                if (!HoldsTable(*this, name))
                     continue;
                 CString copy;
                 copy.Format(" INSERT INTO %s SELECT * FROM %s EXCEPT SELECT * FROM %s; ", TableName(name).GetString(),
@@ -293,7 +321,7 @@ try {
             if (!target.OpenDB(path, false))
                 RaiseQDB(0);
             for (const CString &name : TableNames(*this, " SELECT * FROM 'sqlite_master'; ")) {
-                if (!target.IsExistTable(name))
+                if (!HoldsTable(target, name))
                     continue;
                 CString copy;
                 copy.Format(" INSERT INTO %s SELECT * FROM %s EXCEPT SELECT * FROM %s; ",

@@ -1,5 +1,7 @@
 // Query into the row-id snapshot and cursor movement: states, refusals, the
 // snapshot's independence from other connections, and loading errors.
+#include <functional>
+
 #include "binding_fixture.h"
 
 namespace {
@@ -266,5 +268,93 @@ TEST_F(NavigationTest, MovesFollowTheTableNameAndARebuild)
     EXPECT_EQ(7, n);
     EXPECT_EQ("seven", std::string(name));
 }
+
+// An object item whose loading Serialize first acts on the very table that is
+// loading it (once: the act's own loads read the object plainly). Its stored
+// form is larger than a page, so the engine hands its bytes out of a buffer
+// of the statement's own.
+struct Reentrant : CObject {
+    std::function<void()> act;
+    bool acting = false;
+    int value = 0;
+    CString padding = CString('p', 6000);
+
+    void Serialize(CArchive &ar) override
+    {
+        if (ar.IsStoring()) {
+            ar << value << padding;
+            return;
+        }
+        if (act && !acting) {
+            acting = true;
+            act();
+            acting = false;
+        }
+        ar >> value >> padding;
+    }
+};
+
+struct ReentryCase {
+    const char *title;
+    void (*act)(CQDBTable &table, __int64 &n, Reentrant &object);
+    long long recordsAfter;
+};
+
+void PrintTo(const ReentryCase &c, std::ostream *os) { *os << c.title; }
+
+class ReentryTest : public ::testing::TestWithParam<ReentryCase> {};
+
+// What the object does inside its Serialize runs on statements of its own:
+// the record being loaded keeps its statement and its bytes, and the load
+// completes with that record's values.
+TEST_P(ReentryTest, ASerializeThatUsesItsTableLeavesTheLoadWhole)
+{
+    qdbtest::TempDir dir;
+    const std::string path = dir.file("reentry.qdb");
+    BoundTable table;
+    __int64 n = 0;
+    Reentrant object;
+    table.RegisterTable("T");
+    table.RegisterDataItem("N", QDBITEM_INT64, &n);
+    table.RegisterDataItem("OBJ", QDBITEM_OBJECT, &object);
+    ASSERT_TRUE(table.LoadDB(path.c_str(), true, false));
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(table.SetAdd());
+        n = i;
+        object.value = 10 * i;
+        ASSERT_TRUE(table.Update());
+    }
+    RawDb raw(path);
+
+    ASSERT_EQ("OBJ,N", table.WalkOrder()) << "N is loaded after the object";
+    qdbtest::MessageBoxRecorder boxes;
+    object.act = [&] { GetParam().act(table, n, object); };
+    ASSERT_TRUE(table.Query());
+    EXPECT_EQ((std::vector<std::string>{}), Texts(boxes));
+    EXPECT_EQ(10, object.value) << "the object read its own record's bytes";
+    EXPECT_EQ(1, n) << "the item after the object was read from the record being loaded";
+    EXPECT_EQ(1u, table.GetCurRecordPos());
+    EXPECT_EQ(GetParam().recordsAfter, raw.Scalar("SELECT COUNT(*) FROM T"));
+
+    object.act = nullptr;
+    ASSERT_TRUE(table.MoveNext());
+    EXPECT_EQ(20, object.value);
+    EXPECT_EQ(2, n);
+    EXPECT_EQ("ok", raw.Value("PRAGMA integrity_check"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Navigation, ReentryTest,
+    ::testing::Values(ReentryCase{"MoveNext", [](CQDBTable &table, __int64 &, Reentrant &) { table.MoveNext(); }, 3},
+                      ReentryCase{"Query", [](CQDBTable &table, __int64 &, Reentrant &) { table.Query(); }, 3},
+                      ReentryCase{"Add",
+                                  [](CQDBTable &table, __int64 &n, Reentrant &object) {
+                                      table.SetAdd();
+                                      n = 99;
+                                      object.value = 99;
+                                      EXPECT_TRUE(table.Update());
+                                  },
+                                  4}),
+    [](const ::testing::TestParamInfo<ReentryCase> &info) { return std::string(info.param.title); });
 
 } // namespace

@@ -196,6 +196,79 @@ TEST_F(ReconcileTest, TheCallersOpenTransactionIsLeftToTheCaller)
     EXPECT_EQ("1", raw->Value("SELECT V FROM OTHER"));
 }
 
+// Another binding of the same file rebuilds the table under this one's feet.
+// This binding notices it at its next load and maps its items to the columns
+// by name again, so every value is read from and written to its own column;
+// it never rebuilds inside a load, which would drop the other's column.
+class RebuiltElsewhereTest : public ReconcileTest {
+protected:
+    void SetUp() override
+    {
+        Store("CREATE TABLE T(A INTEGER, B TEXT); INSERT INTO T(ROWID, A, B) VALUES(7, 42, 'forty-two');");
+        table.RegisterTable("T");
+        Bind(false);
+        ASSERT_TRUE(table.Query());
+        ASSERT_EQ(42, a);
+        other.RegisterTable("T");
+    }
+
+    // The other binding, with these items (A and B are the same names).
+    void RebuildElsewhere(bool withB)
+    {
+        other.RegisterDataItem("A", QDBITEM_INT, &otherA);
+        if (withB)
+            other.RegisterDataItem("B", QDBITEM_STRING, &otherB);
+        other.RegisterDataItem("D", QDBITEM_INT, &otherD);
+        ASSERT_TRUE(other.LoadDB(path.c_str(), false));
+        ASSERT_TRUE(other.Query());
+        ASSERT_EQ(SQLITE_OK, raw->Exec("UPDATE T SET D = 5"));
+    }
+
+    BoundTable other;
+    int otherA = 0;
+    CString otherB;
+    int otherD = 0;
+};
+
+TEST_F(RebuiltElsewhereTest, LoadsAndWritesFollowTheColumnsByName)
+{
+    RebuildElsewhere(true);
+    ASSERT_EQ((std::vector<std::string>{"D", "A", "B"}), raw->Columns("T")) << "the columns moved";
+
+    a = 0;
+    b.Empty();
+    ASSERT_TRUE(table.Query());
+    EXPECT_EQ(42, a);
+    EXPECT_EQ("forty-two", std::string(b));
+    ASSERT_TRUE(table.SetEdit());
+    b = "changed";
+    ASSERT_TRUE(table.Update());
+    EXPECT_EQ((qdbtest::Rows{{"7", "5", "42", "changed"}}), raw->Query("SELECT ROWID, D, A, B FROM T"));
+
+    a = 0;
+    ASSERT_TRUE(table.MoveFirst());
+    EXPECT_EQ(42, a) << "a move without a query follows the columns too";
+    EXPECT_EQ(3, table.GetFieldCount());
+}
+
+TEST_F(RebuiltElsewhereTest, AColumnTheItemsNeedThatIsGoneFailsTheLoadAndTheWrite)
+{
+    RebuildElsewhere(false);
+    ASSERT_EQ((std::vector<std::string>{"D", "A"}), raw->Columns("T"));
+    const auto before = raw->Query("SELECT ROWID, * FROM T");
+
+    qdbtest::MessageBoxRecorder boxes;
+    b = "untouched";
+    table.Query();
+    EXPECT_EQ((std::vector<std::string>{"Out of range. (Field Index)"}), bindingtest::Texts(boxes));
+    boxes.clear();
+    ASSERT_TRUE(table.SetEdit());
+    EXPECT_FALSE(table.Update());
+    EXPECT_EQ(1u, boxes.boxes().size()) << "the write is refused and shown";
+    EXPECT_EQ(before, raw->Query("SELECT ROWID, * FROM T"));
+    EXPECT_EQ((std::vector<std::string>{"D", "A"}), raw->Columns("T")) << "no rebuild dropped the other's column";
+}
+
 TEST_F(ReconcileTest, ClosedOrEmptyRegistry)
 {
     EXPECT_FALSE(table.CheckAllFields());

@@ -84,4 +84,62 @@ TEST_F(CachedStatements, LookupReadsCheckTheColumnIndex)
     EXPECT_TRUE(Raises([&] { missing.GetValueInt64(0); }, -1, "Out of range. (Field Index)"));
 }
 
+// A use that begins while the cached statement is lent (an object's Serialize
+// that moves its own table) runs on a statement of its own; a drop waits for
+// the statement to come back, so the row in use stays readable throughout.
+TEST_F(CachedStatements, AUseWhileTheStatementIsLentRunsOnItsOwn)
+{
+    const CString sql = " SELECT a, b FROM T WHERE ROWID = ? ";
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("INSERT INTO T VALUES(8, 'eight')"));
+    {
+        CachedRowLookup outer(m_db, sql, 1);
+        ASSERT_TRUE(outer.HasRow());
+        {
+            CachedRowLookup inner(m_db, sql, 2);
+            ASSERT_TRUE(inner.HasRow());
+            EXPECT_STREQ(inner.GetValueText(1), "eight");
+        }
+        {
+            CachedInsert insert(m_db, kInsert);
+            insert.Bind(1, static_cast<__int64>(9));
+            insert.Bind(2, CString("nine"));
+            insert.Execute();
+        }
+        CachedRowLookup::Drop(m_db);
+        EXPECT_TRUE(Raises([&] { m_db.CloseDB(); }, 5)) << "the statement in use keeps the connection open";
+        EXPECT_EQ(outer.GetValueInt64(0), 7);
+        EXPECT_STREQ(outer.GetValueText(1), "seven");
+    }
+    EXPECT_EQ(RawDb(m_path).Scalar("SELECT COUNT(*) FROM T WHERE b = 'nine'"), 1);
+    m_db.CloseDB();
+    EXPECT_FALSE(m_db.IsOpen()) << "the drop came when the statement came back";
+}
+
+// The stamp of a look-up's columns stays while the statement serves as it
+// was compiled, and changes when the engine compiles it again because
+// another connection changed the table, or when it is compiled anew.
+TEST_F(CachedStatements, TheColumnsStampFollowsTheSchema)
+{
+    const CString sql = " SELECT * FROM T WHERE ROWID = ? ";
+    const auto stamp = [&] { return CachedRowLookup(m_db, sql, 1).ColumnsStamp(); };
+    const unsigned long long first = stamp();
+    EXPECT_EQ(first, stamp());
+    {
+        CachedRowLookup row(m_db, sql, 1);
+        EXPECT_EQ(row.GetColumnCount(), 2);
+        EXPECT_STREQ(row.GetColumnName(1), "b");
+        EXPECT_STREQ(row.GetColumnName(2), "");
+    }
+    ASSERT_EQ(SQLITE_OK, RawDb(m_path).Exec("ALTER TABLE T ADD COLUMN c"));
+    const unsigned long long altered = stamp();
+    EXPECT_NE(first, altered);
+    {
+        CachedRowLookup row(m_db, sql, 1);
+        EXPECT_EQ(row.GetColumnCount(), 3);
+        EXPECT_STREQ(row.GetColumnName(2), "c");
+    }
+    CachedRowLookup::Drop(m_db);
+    EXPECT_NE(altered, stamp()) << "a new compile";
+}
+
 } // namespace

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -400,38 +399,6 @@ TEST_F(Database, DestructorWithALiveCursorNeitherThrowsNorLeaks)
     EXPECT_EQ(rs.GetValueText(0), "one");
     rs.Finalize();
     EXPECT_EQ(OpenDescriptors(path), 0) << "the connection goes with its last statement";
-}
-
-TEST_F(Database, InterruptFromAnotherThreadStopsAStatement)
-{
-    CQDB db;
-    ASSERT_TRUE(db.OpenDB(":memory:", false));
-    // Never ends by itself.
-    const char *endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
-
-    std::atomic<bool> done{false};
-    // An interrupt reaches only a running statement, so it is repeated until
-    // the statement has stopped.
-    std::thread interrupter([&] {
-        while (!done) {
-            db.Interrupt();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    EXPECT_TRUE(Raises([&] { db.ExecQuery(endless); }, 9, ""));
-    // ExecCommand returns the code of the stopped step; an interrupt that
-    // lands while the text is still being compiled is raised instead.
-    int command = 0;
-    try {
-        command = db.ExecCommand(endless);
-    } catch (CQDBException *e) {
-        command = e->GetLastErrorCode();
-        e->Delete();
-    }
-    done = true;
-    interrupter.join();
-    EXPECT_EQ(command, 9);
-    EXPECT_EQ(db.ExecScalar("SELECT 1"), 1) << "the connection is usable afterwards";
 }
 
 class BusyTimeout : public Database {

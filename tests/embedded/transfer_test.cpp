@@ -1,3 +1,5 @@
+// Whole-file transfers: import, export, merge and compaction on real files,
+// read back through the raw engine.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,68 +13,16 @@
 #include "support/raised.h"
 #include "support/raw_db.h"
 #include "support/test_support.h"
+#include "transfer_fixture.h"
 
 using qdbtest::Raises;
 using qdbtest::RawDb;
+using transfertest::FileCheck;
+using transfertest::FolderEntries;
+using transfertest::MakeFile;
+using transfertest::TransferTest;
 
 namespace {
-
-// Reads a database file back through the raw engine.
-class FileCheck {
-public:
-    explicit FileCheck(const std::string &path) : m_raw(path, SQLITE_OPEN_READWRITE) {}
-
-    long long Rows(const std::string &table) { return m_raw.Scalar("SELECT COUNT(*) FROM \"" + table + "\""); }
-    long long Count(const std::string &type, const std::string &name)
-    {
-        return m_raw.Scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = '" + type + "' AND name = '" + name + "'");
-    }
-    long long Objects(const std::string &type)
-    {
-        return m_raw.Scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = '" + type + "'");
-    }
-    // The column names of a table, joined by ",".
-    std::string Columns(const std::string &table)
-    {
-        return Text("SELECT group_concat(name, ',') FROM pragma_table_info('" + table + "')");
-    }
-    std::string Integrity() { return Text("PRAGMA integrity_check"); }
-    std::string Text(const std::string &sql)
-    {
-        sqlite3_stmt *stmt = nullptr;
-        std::string text = "<none>";
-        if (sqlite3_prepare_v2(m_raw.handle(), sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
-            text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-        return text;
-    }
-    int Exec(const std::string &sql) { return m_raw.Exec(sql); }
-
-private:
-    RawDb m_raw;
-};
-
-// Makes a database file from SQL through the raw engine.
-void MakeFile(const std::string &path, const std::string &sql)
-{
-    RawDb raw(path);
-    ASSERT_EQ(SQLITE_OK, raw.Exec(sql)) << sqlite3_errmsg(raw.handle());
-}
-
-class TransferTest : public ::testing::Test {
-protected:
-    void Open(const std::string &sql)
-    {
-        MakeFile(m_main, sql);
-        ASSERT_TRUE(m_db.OpenDB(m_main.c_str(), false));
-    }
-
-    qdbtest::TempDir m_dir;
-    std::string m_main = m_dir.file("main.db");
-    std::string m_other = m_dir.file("other.db");
-    CQDB m_db;
-};
 
 TEST_F(TransferTest, ImportReplacesTablesAndAddsNewOnes)
 {
@@ -362,16 +312,23 @@ TEST_F(TransferTest, ImportThatFailsKeepsTheOldTable)
 }
 
 // A view that names the source database explicitly cannot be made in the
-// exported file: the export raises, and the next one can attach again.
-TEST_F(TransferTest, FailedExportIsRaisedAndDetached)
+// exported file: the export raises, leaves the target as it was (missing, or
+// the old file whole) and nothing of its own in the folder, and the next one
+// can attach again.
+TEST_F(TransferTest, FailedExportIsRaisedAndLeavesTheTargetAsItWas)
 {
     Open("CREATE TABLE A(v); INSERT INTO A VALUES (1); CREATE VIEW V AS SELECT v FROM main.A;");
     EXPECT_TRUE(Raises([&] { m_db.ExportDB(m_other.c_str()); }, 1));
-    EXPECT_EQ(0, FileCheck(m_other).Objects("table")) << "the copies were rolled back";
+    EXPECT_NE(0, access(m_other.c_str(), F_OK)) << "no target was made";
+    MakeFile(m_other, "CREATE TABLE Old(o); INSERT INTO Old VALUES (1);");
+    EXPECT_TRUE(Raises([&] { m_db.ExportDB(m_other.c_str()); }, 1));
+    EXPECT_EQ(1, FileCheck(m_other).Rows("Old")) << "the old file is whole";
+    EXPECT_EQ(FolderEntries(m_dir.path()), (std::vector<std::string>{"main.db", "other.db"}));
 
     ASSERT_EQ(0, m_db.ExecCommand("DROP VIEW V"));
     ASSERT_TRUE(m_db.ExportDB(m_other.c_str()));
     EXPECT_EQ(1, FileCheck(m_other).Rows("A"));
+    EXPECT_EQ(0, FileCheck(m_other).Count("table", "Old"));
 }
 
 // The connection's own file, by any name, cannot be attached to it for a
@@ -490,5 +447,78 @@ TEST_F(TransferTest, CompactShrinksTheFile)
     EXPECT_EQ(10, compacted.Rows("A"));
     EXPECT_EQ("ok", compacted.Integrity());
 }
+
+// Makes a database file with the sqlite3 shell, as another program would.
+void MakeFileWithShell(const qdbtest::TempDir &dir, const std::string &path, const std::string &sql)
+{
+    const std::string script = dir.file("make.sql");
+    {
+        FILE *file = std::fopen(script.c_str(), "w");
+        ASSERT_NE(nullptr, file);
+        std::fputs(sql.c_str(), file);
+        std::fclose(file);
+    }
+    ASSERT_EQ(0, std::system(("sqlite3 -batch -bail '" + path + "' < '" + script + "'").c_str())) << sql;
+}
+
+// Table names read from one file go back to the engine as the engine wrote
+// them (UTF-8), whatever the callers' code page; and a table both files hold,
+// under a name that differs only in letter case, is one table to the engine
+// and is merged. MergeDB is true only when every shared table was merged.
+struct SharedTableCase {
+    UINT codePage;
+    const char *nameHere;  // UTF-8
+    const char *nameThere; // UTF-8
+};
+
+void PrintTo(const SharedTableCase &c, std::ostream *out)
+{
+    *out << "code page " << c.codePage << ", \"" << c.nameHere << "\" and \"" << c.nameThere << "\"";
+}
+
+class TransferNames : public TransferTest, public ::testing::WithParamInterface<SharedTableCase> {};
+
+TEST_P(TransferNames, SharedTablesTransferUnderEveryCodePage)
+{
+    const SharedTableCase &c = GetParam();
+    const auto quoted = [](const char *name) { return "\"" + std::string(name) + "\""; };
+    MakeFileWithShell(m_dir, m_main,
+                      "CREATE TABLE " + quoted(c.nameHere) + "(id, v); INSERT INTO " + quoted(c.nameHere) +
+                          " VALUES (1, 'here'), (2, 'both');");
+    MakeFileWithShell(m_dir, m_other,
+                      "CREATE TABLE " + quoted(c.nameThere) + "(id, v); INSERT INTO " + quoted(c.nameThere) +
+                          " VALUES (2, 'both'), (3, 'there');");
+    qdbtest::CodePageScope codePage(c.codePage);
+    ASSERT_TRUE(m_db.OpenDB(m_main.c_str(), false));
+    const auto rows = [&](const std::string &path, const char *name) {
+        return RawDb(path).Query("SELECT id, v FROM " + quoted(name) + " ORDER BY id");
+    };
+
+    ASSERT_TRUE(m_db.MergeDB(m_other.c_str(), true));
+    EXPECT_EQ(rows(m_main, c.nameHere), (qdbtest::Rows{{"1", "here"}, {"2", "both"}, {"3", "there"}}));
+    ASSERT_EQ(0, m_db.ExecCommand(CString(("DELETE FROM " + quoted(c.nameHere) + " WHERE id = 3").c_str())));
+    ASSERT_TRUE(m_db.MergeDB(m_other.c_str(), false));
+    EXPECT_EQ(rows(m_other, c.nameThere), (qdbtest::Rows{{"1", "here"}, {"2", "both"}, {"3", "there"}}));
+
+    const std::string exported = m_dir.file("exported.db");
+    bool done = false;
+    EXPECT_EQ(qdbtest::Raised([&] { done = m_db.ExportDB(exported.c_str()); }), qdbtest::kNothingRaised);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(rows(exported, c.nameHere), (qdbtest::Rows{{"1", "here"}, {"2", "both"}}));
+
+    const std::string fresh = m_dir.file("fresh.db");
+    CQDB importer;
+    ASSERT_TRUE(importer.OpenDB(fresh.c_str(), true));
+    done = false;
+    EXPECT_EQ(qdbtest::Raised([&] { done = importer.ImportDB(m_other.c_str()); }), qdbtest::kNothingRaised);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(rows(fresh, c.nameThere), (qdbtest::Rows{{"1", "here"}, {"2", "both"}, {"3", "there"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, TransferNames,
+                         ::testing::Values(SharedTableCase{949, "부품 목록", "부품 목록"},
+                                           SharedTableCase{1252, "부품 목록", "부품 목록"},
+                                           SharedTableCase{65001, "부품 목록", "부품 목록"},
+                                           SharedTableCase{949, "Parts", "PARTS"}));
 
 } // namespace

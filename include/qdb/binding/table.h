@@ -455,4 +455,7 @@ private:
     // The text of the row look-up by row id, kept for the table it was made for.
     CString m_strRowLookupTable;
     CString m_strRowLookupSql;
+    // The columns of the look-up that the items were last matched with (its
+    // ColumnsStamp); 0 before the first look-up.
+    unsigned long long m_nRowLookupColumns = 0;
 };

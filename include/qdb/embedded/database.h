@@ -23,7 +23,10 @@ struct sqlite3_stmt;
 /// engine statements of this connection: they must be finished before it is
 /// closed, and CloseDB is refused (code 5) while one lives. A CQDB with its
 /// cursors and statements is used by one thread at a time; Interrupt is the
-/// one call meant for another thread.
+/// one call meant for another thread. For that call alone the object keeps a
+/// lock of its own: the engine handle is guarded while the owning thread
+/// opens, closes or hands over the connection (never while a statement runs),
+/// so that an Interrupt never meets a handle being freed.
 ///
 /// States: Closed (no handle), Failed (the engine's open failed but left a
 /// handle, which the next CloseDB releases), Open. Errors are raised as
@@ -79,7 +82,9 @@ public:
     /// and as ExecQuery does.
     __int64 ExecScalar(const CString &sql);
     /// Asks the engine to abort the statement running on this connection,
-    /// which then fails with code 9. Safe from another thread.
+    /// which then fails with code 9. Safe from another thread, also while the
+    /// owning thread opens, closes or copies the connection (then it waits
+    /// the instant that change takes, and does nothing without a handle).
     void Interrupt();
 
     /// Whether the connection is Open.
@@ -148,16 +153,30 @@ public:
     /// whose names begin with "sqlite_" (the engine's own) are passed over;
     /// only rows and column names are copied, never keys, indexes or triggers.
     /// Import and export raise the errors the engine raises, after rolling
-    /// back and detaching; merge answers false instead. All three refuse
+    /// back and detaching; merge answers false instead. Table names pass from
+    /// one file to the other as the engine stores them, so names in any
+    /// script travel under every code page. All three refuse
     /// (false) while a transaction is open on the connection, and a path that
     /// names the connection's own file.
     bool ImportDB(const CString &path);
     /// Writes this database's tables, then its views, into the file path,
-    /// created anew. Refuses (false) a file that a connection of the library
-    /// holds open, this one's own file included.
+    /// created anew: into a new file beside it ("<name>.qdb-export-<process
+    /// id>-<serial>", which the statements name), put in the old file's place
+    /// with the old file's permission bits only when complete. A failure or a
+    /// crash at any point leaves the old file whole; a new file a crash left is
+    /// removed by the next export of that path. The folder needs room for both
+    /// files. Refuses (false): a file that a connection of the library holds
+    /// open, this one's own file included; a file that a connection of another
+    /// process is in a transaction on or reading (or, in WAL mode, has open;
+    /// an idle connection to a file in rollback mode cannot be seen, and goes
+    /// on with the old file); a file the engine cannot write (no permission).
+    /// Before the old file goes, the engine rolls back into it what a crashed
+    /// writer's journal holds, and its "-journal", "-wal" and "-shm" go with it.
     bool ExportDB(const CString &path);
     /// For every table both sides hold, adds the rows the target lacks (all
-    /// columns compared); bIntoThis true makes this database the target.
+    /// columns compared); bIntoThis true makes this database the target. Two
+    /// names are one table when the engine takes them for one (letter case of
+    /// ASCII letters aside); true only when every such table was merged.
     bool MergeDB(const CString &path, bool bIntoThis);
     /// Rebuilds the open file (VACUUM). False when closed or when the engine
     /// answers a failure code (5 for a busy file); raises 1 where the engine

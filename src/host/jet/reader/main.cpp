@@ -25,6 +25,14 @@
 #define QDB_READER_ADDRESS_SANITIZER 1
 #endif
 #endif
+// The sanitizers that map shadow memory of the size of the address space.
+#if defined(QDB_READER_ADDRESS_SANITIZER) || defined(__SANITIZE_THREAD__)
+#define QDB_READER_SHADOW_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QDB_READER_SHADOW_MEMORY 1
+#endif
+#endif
 
 namespace {
 
@@ -48,7 +56,7 @@ void LimitThisProcess()
     setrlimit(RLIMIT_CPU, &cpu);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-#if !defined(QDB_READER_ADDRESS_SANITIZER)
+#if !defined(QDB_READER_SHADOW_MEMORY)
     constexpr rlim_t kAddressSpaceBytes = rlim_t(256) << 20;
     const rlimit memory{kAddressSpaceBytes, kAddressSpaceBytes};
     setrlimit(RLIMIT_AS, &memory);
