@@ -14,7 +14,7 @@ const unsigned long kLargestLimit = 9999999;
 
 int CDBBind::SetRegistElementInfo(unsigned long nID, CString strColumn, void *pData, eELEMENTSTATUS eStatus)
 {
-    const CString strFuncName("CDBBind::SetRegistElementInfo()");
+    const char *const pszFuncName = "CDBBind::SetRegistElementInfo()";
     static const char kOperation[] = "CDBBind::SetRegistElementInfo";
     strColumn.MakeUpper();
     try {
@@ -33,7 +33,7 @@ int CDBBind::SetRegistElementInfo(unsigned long nID, CString strColumn, void *pD
                 return qdb_element::Refused(kOperation, "the key column's value is NULL");
             m_mapPKData[nID] = qdb_host::Atol32(*static_cast<const CString *>(pData));
         }
-        _ShowTraceMsgStatus(strFuncName, nID, eStatus, CString());
+        _ShowTraceMsgStatus(pszFuncName, nID, eStatus, "");
         return TRUE;
     } catch (const cOverLimitRowCount &) {
         CleanUp();
@@ -42,7 +42,7 @@ int CDBBind::SetRegistElementInfo(unsigned long nID, CString strColumn, void *pD
         e->Delete();
     } catch (...) {
     }
-    _ShowTraceMsgStatus(strFuncName, nID, ERROR_, CString());
+    _ShowTraceMsgStatus(pszFuncName, nID, ERROR_, "");
     return qdb_element::Refused(kOperation, "the registration failed");
 }
 
@@ -52,7 +52,7 @@ int CDBBind::SetChangeElementStatus(unsigned long nID, eELEMENTSTATUS eStatus)
     if (!_IsValidUniqueIndex(nID) || found == m_mapElement.end())
         return qdb_element::Refused("CDBBind::SetChangeElementStatus", "no element of that id is registered");
     found->second.eStatus = eStatus;
-    _ShowTraceMsgStatus("CDBBind::SetChangeElementStatus()", nID, eStatus, CString());
+    _ShowTraceMsgStatus("CDBBind::SetChangeElementStatus()", nID, eStatus, "");
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 #include "qdb/embedded/database.h"
 
 #include <sqlite3.h>
+#include <new>
 
 #include "sqlite_support/statement.h"
 #include "qdb/embedded/exception.h"
@@ -38,7 +39,7 @@ CQDBStatement CQDB::CompilePreparedQuery(const CString &sql)
 }
 
 bool CQDB::IsExistTable(const CString &table)
-{
+try {
     const OperationScope scope(Member("CQDB::IsExistTable"));
     if (!m_bOpen || table.IsEmpty())
         return false;
@@ -46,18 +47,22 @@ bool CQDB::IsExistTable(const CString &table)
     sql.Format(" SELECT COUNT(rowid) FROM 'sqlite_master' WHERE type='table' AND name=%s; ",
                SqlLiteral(table).GetString());
     return ExecScalar(sql) > 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 __int64 CQDB::GetTableCount()
-{
+try {
     const OperationScope scope(Member("CQDB::GetTableCount"));
     if (!m_bOpen)
         return 0;
     return ExecScalar(" SELECT COUNT(rowid) FROM 'sqlite_master' WHERE type='table'; ");
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDB::GetTableNames(CStringArray &names)
-{
+try {
     const OperationScope scope(Member("CQDB::GetTableNames"));
     if (!m_bOpen)
         return;
@@ -65,10 +70,12 @@ void CQDB::GetTableNames(CStringArray &names)
     CQDBRecordSet rs = ExecQuery(" SELECT name FROM 'sqlite_master' WHERE type='table'; ");
     while (rs.Fetch())
         names.Add(rs.GetValueText(0));
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::IsExistField(const CString &table, const CString &field)
-{
+try {
     const OperationScope scope(Member("CQDB::IsExistField"));
     if (field.IsEmpty() || !IsExistTable(table))
         return false;
@@ -84,18 +91,22 @@ bool CQDB::IsExistField(const CString &table, const CString &field)
         e->Delete();
         return false;
     }
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 int CQDB::GetFieldCount(const CString &table)
-{
+try {
     const OperationScope scope(Member("CQDB::GetFieldCount"));
     if (!IsExistTable(table))
         return 0;
     return ExecQuery(AllColumnsQuery(table)).GetFieldCount();
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDB::GetFieldName(const CString &table, int nIndex)
-{
+try {
     const OperationScope scope(Member("CQDB::GetFieldName"));
     if (!IsExistTable(table))
         return CString();
@@ -104,18 +115,22 @@ CString CQDB::GetFieldName(const CString &table, int nIndex)
         return CString();
     const char *name = sqlite3_column_name(stmt.get(), nIndex);
     return CString(name ? name : "");
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 int CQDB::GetFieldIndex(const CString &table, const CString &field)
-{
+try {
     const OperationScope scope(Member("CQDB::GetFieldIndex"));
     if (!IsExistTable(table))
         return -1;
     return ExecQuery(AllColumnsQuery(table)).GetFieldIndex(field);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDB::GetFieldMetaData(const CString &table, const CString &field)
-{
+try {
     const OperationScope scope(Member("CQDB::GetFieldMetaData"));
     if (!IsExistField(table, field))
         return CString();
@@ -131,10 +146,12 @@ CString CQDB::GetFieldMetaData(const CString &table, const CString &field)
                        bPrimaryKey ? " PRIMARY KEY " : "", bNotNull ? " NOT NULL " : "",
                        bAutoIncrement ? " AUTOINCREMENT " : "", "");
     return description;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::GetFieldNameAndTypes(const CString &table, CMapStringToString &map)
-{
+try {
     const OperationScope scope(Member("CQDB::GetFieldNameAndTypes"));
     if (!IsExistTable(table))
         return false;
@@ -173,10 +190,12 @@ bool CQDB::GetFieldNameAndTypes(const CString &table, CMapStringToString &map)
         }
     }
     return true;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::AddField(const CString &table, const CString &column)
-{
+try {
     const OperationScope scope(Member("CQDB::AddField"));
     if (column.IsEmpty() || !IsExistTable(table))
         return false;
@@ -186,22 +205,26 @@ bool CQDB::AddField(const CString &table, const CString &column)
     sql.Format(" ALTER TABLE '%s' ADD COLUMN %s; ", table.GetString(), column.GetString());
     // Any code but 0 (a busy or read-only database) means the column was not added.
     return ExecCommand(sql) == 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::DropField(const CString &, const CString &) { return false; }
 
 __int64 CQDB::GetRecordCount(const CString &table)
-{
+try {
     const OperationScope scope(Member("CQDB::GetRecordCount"));
     if (!IsExistTable(table))
         return 0;
     CString sql;
     sql.Format(" SELECT COUNT(rowid) FROM '%s'; ", table.GetString());
     return ExecScalar(sql);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::GetFieldInfo(const CString &table, CArray<QDBFIELDINFO, const QDBFIELDINFO &> &fields)
-{
+try {
     const OperationScope scope(Member("CQDB::GetFieldInfo"));
     if (!m_bOpen || table.IsEmpty())
         return false;
@@ -226,4 +249,6 @@ bool CQDB::GetFieldInfo(const CString &table, CArray<QDBFIELDINFO, const QDBFIEL
         return false;
     fields.Copy(found);
     return true;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <new>
 
 #include "connection_internals.h"
 #include "qdb/embedded/exception.h"
@@ -288,7 +289,7 @@ std::vector<Copy> RebuildCopies(CQDB &db)
 bool CQDB::ImportDB(const CString &path) { return ImportDB(path, nullptr, nullptr); }
 
 bool CQDB::ImportDB(const CString &path, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
-{
+try {
     const OperationScope scope(kImportDB);
     if (!m_bOpen || m_pDB == nullptr)
         return Refuse(kImportDB, kNotOpen);
@@ -316,12 +317,14 @@ bool CQDB::ImportDB(const CString &path, QDB_PROGRESS_CALLBACK pfnProgress, void
         return false;
     progress.Finish();
     return true;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::ExportDB(const CString &path) { return ExportDB(path, nullptr, nullptr); }
 
 bool CQDB::ExportDB(const CString &path, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
-{
+try {
     const OperationScope scope(kExportDB);
     if (!m_bOpen || m_pDB == nullptr)
         return Refuse(kExportDB, kNotOpen);
@@ -359,12 +362,14 @@ bool CQDB::ExportDB(const CString &path, QDB_PROGRESS_CALLBACK pfnProgress, void
         return Refuse(kExportDB, "the new file cannot take the target's place");
     progress.Finish();
     return true;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::MergeDB(const CString &path, bool bIntoThis) { return MergeDB(path, bIntoThis, nullptr, nullptr); }
 
 bool CQDB::MergeDB(const CString &path, bool bIntoThis, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
-{
+try {
     const OperationScope scope(kMergeDB);
     if (!m_bOpen)
         return Refuse(kMergeDB, kNotOpen);
@@ -418,12 +423,14 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis, QDB_PROGRESS_CALLBACK pf
     other.DetachQuietly();
     progress.Finish();
     return true;
+} catch (const std::bad_alloc &) {
+    return false;
 }
 
 bool CQDB::CompactDB() { return CompactDB(nullptr, nullptr); }
 
 bool CQDB::CompactDB(QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
-{
+try {
     const OperationScope scope(kCompactDB);
     if (!m_bOpen)
         return Refuse(kCompactDB, kNotOpen);
@@ -435,4 +442,6 @@ bool CQDB::CompactDB(QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
         return false;
     progress.Finish();
     return true;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }

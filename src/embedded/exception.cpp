@@ -1,6 +1,11 @@
 #include "qdb/embedded/exception.h"
 
+#include <new>
+
+#include <sqlite3.h>
+
 #include "host/error_text.h"
+#include "embedded/raise.h"
 
 namespace {
 
@@ -75,13 +80,16 @@ BOOL CQDBException::GetErrorMessage(char *lpszError, UINT nMaxError, UINT *pnHel
 {
     if (pnHelpContext)
         *pnHelpContext = 0;
-    if (m_nErrorCode != -1) {
-        const char *text = TableMessage(m_nErrorCode);
+    if (m_nErrorCode == -1)
+        return qdb_host::CopyErrorText(m_strErrorMessage, lpszError, nMaxError, nullptr);
+    const char *text = TableMessage(m_nErrorCode);
+    // The text goes to the caller from the table itself: keeping it in the
+    // object needs memory, which may be what ran out.
+    try {
         m_strErrorMessage = text ? text : "Unknown error occured.";
-        if (!text)
-            return FALSE;
+    } catch (const std::bad_alloc &) {
     }
-    return qdb_host::CopyErrorText(m_strErrorMessage, lpszError, nMaxError, nullptr);
+    return text ? qdb_host::CopyErrorText(text, lpszError, nMaxError, nullptr) : FALSE;
 }
 
 int CQDBException::ReportError(UINT nType, UINT)
@@ -92,3 +100,17 @@ int CQDBException::ReportError(UINT nType, UINT)
         return AfxMessageBox(message, nType, helpContext);
     return AfxMessageBox(AFX_IDP_NO_ERROR_AVAILABLE, nType, helpContext);
 }
+
+namespace qdb_embedded {
+
+void RaiseNoMemory()
+{
+    qdb_diagnostics::TellError({QDBDIAG_EMBEDDED, "allocation"}, SQLITE_NOMEM, SQLITE_NOMEM, "out of memory", nullptr);
+    // Without memory for a new exception a reserved one is thrown; it does
+    // not delete itself, so the handler's Delete leaves it in place.
+    static CQDBException reserve(SQLITE_NOMEM, nullptr, FALSE);
+    CQDBException *e = new (std::nothrow) CQDBException(SQLITE_NOMEM, nullptr, TRUE);
+    throw e ? e : &reserve;
+}
+
+} // namespace qdb_embedded

@@ -13,17 +13,14 @@
 namespace qdb_embedded {
 
 // What the engine says of the failure it just reported on db: its message and
-// extended code, read before anything else runs on the connection.
+// extended code, read before anything else runs on the connection. The
+// message is the engine's own, valid until the next call on db.
 struct EngineReport {
     EngineReport(sqlite3 *db, int code);
 
     int extendedCode;
-    CString message;
+    const char *message;
 };
-
-// Raises code with what the engine said of it, read earlier (before the
-// statement or the connection had to be changed).
-[[noreturn]] void RaiseReported(const Site &site, int code, const EngineReport &report, const char *sql);
 
 // The engine failed with code on stmt: raised with the statement's connection
 // and SQL text. Out of line, so that the checks of the per-row paths stay small.

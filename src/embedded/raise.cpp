@@ -1,11 +1,30 @@
 #include "embedded/raise.h"
 
+#include <cstdio>
+#include <new>
+
 #include "connection_internals.h"
 #include "engine.h"
 #include "failure.h"
 #include "qdb/embedded/exception.h"
 
 namespace qdb_embedded {
+
+namespace {
+
+// Throws a new exception; without memory for it, the one RaiseNoMemory throws.
+[[noreturn]] void Throw(int code, const char *message, int extendedCode, const char *detail, const char *sql)
+{
+    CQDBException *e = nullptr;
+    try {
+        e = new CQDBException(static_cast<unsigned int>(code), message, TRUE, extendedCode, detail, sql);
+    } catch (const std::bad_alloc &) {
+        RaiseNoMemory();
+    }
+    throw e;
+}
+
+} // namespace
 
 EngineReport::EngineReport(sqlite3 *db, int code)
     : extendedCode(code), message(db ? sqlite3_errmsg(db) : sqlite3_errstr(code))
@@ -23,18 +42,14 @@ EngineReport::EngineReport(sqlite3 *db, int code)
 void RaiseRefusal(const Site &site, int code, const char *message, const char *reason, const char *sql)
 {
     qdb_diagnostics::TellRefusal(site, code, reason, sql);
-    throw new CQDBException(static_cast<unsigned int>(code), message, TRUE, 0, reason, sql);
-}
-
-void RaiseReported(const Site &site, int code, const EngineReport &report, const char *sql)
-{
-    qdb_diagnostics::TellError(site, code, report.extendedCode, report.message, sql);
-    throw new CQDBException(static_cast<unsigned int>(code), nullptr, TRUE, report.extendedCode, report.message, sql);
+    Throw(code, message, 0, reason, sql);
 }
 
 void RaiseEngineError(const Site &site, sqlite3 *db, int code, const char *sql)
 {
-    RaiseReported(site, code, EngineReport(db, code), sql);
+    const EngineReport report(db, code);
+    qdb_diagnostics::TellError(site, code, report.extendedCode, report.message, sql);
+    Throw(code, nullptr, report.extendedCode, report.message, sql);
 }
 
 void RaiseStatementError(const Site &site, sqlite3_stmt *stmt, int code)
@@ -45,7 +60,13 @@ void RaiseStatementError(const Site &site, sqlite3_stmt *stmt, int code)
 void RaiseFailedStep(const Site &site, sqlite3_stmt *stmt, int stepCode)
 {
     sqlite3 *db = sqlite3_db_handle(stmt);
-    const CString sql(sqlite3_sql(stmt));
+    CString sql;
+    try {
+        sql = sqlite3_sql(stmt);
+    } catch (const std::bad_alloc &) {
+        FinalizeFailedStep(stmt, stepCode);
+        RaiseNoMemory();
+    }
     RaiseEngineError(site, db, FinalizeFailedStep(stmt, stepCode), sql);
 }
 
@@ -53,8 +74,8 @@ void RaiseBindFailure(int code) { RaiseEngineError({QDBDIAG_EMBEDDED, "CQDBState
 
 void RaiseFieldIndex(int nIndex)
 {
-    CString reason;
-    reason.Format("column %d is outside the current row's columns", nIndex);
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "column %d is outside the current row's columns", nIndex);
     RaiseRefusal({QDBDIAG_EMBEDDED, "CQDBRecordSet column read"}, -1, "Out of range. (Field Index)", reason);
 }
 
@@ -68,25 +89,28 @@ void RaiseCommandFailure(CQDB &db, int code)
 {
     const CQDB::Internals::CommandFailure &failure = CQDB::Internals::Of(db).lastCommandFailure;
     if (failure.code == code)
-        throw new CQDBException(static_cast<unsigned int>(code), nullptr, TRUE, failure.extendedCode, failure.message,
-                                failure.sql);
-    throw new CQDBException(static_cast<unsigned int>(code), nullptr, TRUE, 0, nullptr, nullptr);
+        Throw(code, nullptr, failure.extendedCode, failure.message, failure.sql);
+    Throw(code, nullptr, 0, nullptr, nullptr);
 }
 
 int CommandFailed(CQDB &db, const Site &site, int code, const char *reason, const CString &sql)
 {
-    CQDB::Internals::CommandFailure &failure = CQDB::Internals::Of(db).lastCommandFailure;
-    failure.code = code;
-    failure.sql = sql;
-    if (reason != nullptr) {
-        failure.extendedCode = 0;
-        failure.message = reason;
+    const EngineReport report(db.GetDBHandle(), code);
+    const char *message = reason != nullptr ? reason : report.message;
+    if (reason != nullptr)
         qdb_diagnostics::TellRefusal(site, code, reason, sql);
-    } else {
-        const EngineReport report(db.GetDBHandle(), code);
-        failure.extendedCode = report.extendedCode;
-        failure.message = report.message;
-        qdb_diagnostics::TellError(site, code, report.extendedCode, report.message, sql);
+    else
+        qdb_diagnostics::TellError(site, code, report.extendedCode, message, sql);
+    // Kept for a raise of the code; without memory for the texts, a raise
+    // carries the code alone.
+    CQDB::Internals::CommandFailure &failure = CQDB::Internals::Of(db).lastCommandFailure;
+    failure.code = 0;
+    try {
+        failure.sql = sql;
+        failure.message = message;
+        failure.extendedCode = reason != nullptr ? 0 : report.extendedCode;
+        failure.code = code;
+    } catch (const std::bad_alloc &) {
     }
     return code;
 }

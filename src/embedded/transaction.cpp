@@ -1,5 +1,7 @@
 #include "qdb/embedded/transaction.h"
 
+#include <new>
+
 #include <sqlite3.h>
 
 #include "connection_internals.h"
@@ -41,16 +43,28 @@ int Run(CQDB &db, const CString &sql) noexcept
 
 } // namespace
 
-CQDBTransaction::CQDBTransaction(CQDB &db) : m_db(db), m_bActive(false)
-{
+CQDBTransaction::CQDBTransaction(CQDB &db)
+try : m_db(db), m_bActive(false) {
     const OperationScope scope(kBegin);
     if (!db.IsOpen())
         qdb_embedded::RaiseRefusal(kBegin, -1, nullptr, "the connection is not open");
-    if (InTransaction(db))
-        m_strSavepoint.Format("QDB_TRANSACTION_%u", CQDB::Internals::Of(db).nextSavepoint++);
-    qdb_embedded::CheckCommand(
-        db, db.ExecCommand(m_strSavepoint.IsEmpty() ? CString(" BEGIN; ") : Statement("SAVEPOINT", m_strSavepoint)));
+    CString begin;
+    if (InTransaction(db)) {
+        CString savepoint;
+        savepoint.Format("QDB_TRANSACTION_%u", CQDB::Internals::Of(db).nextSavepoint++);
+        begin = Statement("SAVEPOINT", savepoint);
+        m_strCommit = Statement("RELEASE", savepoint);
+        m_strRollback = Statement("ROLLBACK TO", savepoint);
+        m_strRelease = m_strCommit;
+    } else {
+        begin = " BEGIN; ";
+        m_strCommit = " COMMIT; ";
+        m_strRollback = " ROLLBACK; ";
+    }
+    qdb_embedded::CheckCommand(db, db.ExecCommand(begin));
     m_bActive = true;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CQDBTransaction::~CQDBTransaction() { Rollback(); }
@@ -63,7 +77,7 @@ bool CQDBTransaction::Commit()
         m_bActive = false;
         return false;
     }
-    if (Run(m_db, m_strSavepoint.IsEmpty() ? CString(" COMMIT; ") : Statement("RELEASE", m_strSavepoint)) == 0) {
+    if (Run(m_db, m_strCommit) == 0) {
         m_bActive = false;
         return true;
     }
@@ -82,12 +96,9 @@ bool CQDBTransaction::Rollback()
     if (!InTransaction(m_db))
         return true;
     const qdb_diagnostics::QuietScope cleanUp;
-    if (m_strSavepoint.IsEmpty()) {
-        Run(m_db, " ROLLBACK; ");
-    } else {
-        Run(m_db, Statement("ROLLBACK TO", m_strSavepoint));
-        Run(m_db, Statement("RELEASE", m_strSavepoint));
-    }
+    Run(m_db, m_strRollback);
+    if (!m_strRelease.IsEmpty())
+        Run(m_db, m_strRelease);
     return true;
 }
 

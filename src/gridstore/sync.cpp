@@ -1,5 +1,7 @@
 // Copying a CDBControl's table into a grid control, and opening a workbook sheet.
 
+#include <new>
+
 #include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
 #include "qdb/host/gridctrl.h"
@@ -8,7 +10,7 @@
 
 void CDBControl::SinkWithTavGrid(CGridCtrl *pGrid, CString strTable, long nRowOffset, long nColOffset, int bExtraRow,
                                  int bLoad, long nOrder, CString strOrderField)
-{
+try {
     const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::SinkWithTavGrid"));
     const bool headerMode = nRowOffset < 0;
     const int firstRow = nRowOffset > 0 ? static_cast<int>(nRowOffset) : 0;
@@ -52,10 +54,12 @@ void CDBControl::SinkWithTavGrid(CGridCtrl *pGrid, CString strTable, long nRowOf
         for (int col = 0; col < pGrid->GetColumnCount(); ++col)
             pGrid->SetTextMatrix(lastRow, col, CString(), 1, 0);
     }
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::SetDBSinkWithExcel(CString strPath, CString strSheet)
-{
+try {
     const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::SetDBSinkWithExcel"));
     CXLControl spreadsheet(0);
     if (!spreadsheet.OpenXL(strPath, CString())) {
@@ -68,4 +72,7 @@ int CDBControl::SetDBSinkWithExcel(CString strPath, CString strSheet)
         qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, FALSE, "the workbook has no such sheet");
     spreadsheet.QuitXL();
     return activated ? TRUE : FALSE;
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
+    return FALSE;
 }

@@ -185,8 +185,9 @@ int CDBConn::Rollback() { return EndTransaction("CDBConn::Rollback", m_hConnecti
 
 int CDBConn::GetErrorString(CString &strError)
 {
-    qdb_odbc::ComposeErrorText(m_hEnv, m_hConnection, SQL_NULL_HSTMT, strError);
-    return TRUE;
+    qdb_odbc::ErrorText text;
+    qdb_odbc::ComposeErrorText(m_hEnv, m_hConnection, SQL_NULL_HSTMT, text);
+    return qdb_odbc::AssignErrorText(text, strError);
 }
 
 void CDBConn::ErrorMessageBox() { qdb_odbc::ShowErrorText(m_hEnv, m_hConnection, SQL_NULL_HSTMT); }
@@ -194,8 +195,8 @@ void CDBConn::ErrorMessageBox() { qdb_odbc::ShowErrorText(m_hEnv, m_hConnection,
 // Composing the text takes the error off the driver manager's list, as showing it does.
 void CDBConn::TraceError()
 {
-    CString text;
-    GetErrorString(text);
+    qdb_odbc::ErrorText text;
+    qdb_odbc::ComposeErrorText(m_hEnv, m_hConnection, SQL_NULL_HSTMT, text);
 }
 
 int CDBConn::IsConnected() { return m_hConnection != nullptr; }

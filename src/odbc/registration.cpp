@@ -2,6 +2,7 @@
 #include <string>
 
 #include <odbcinst.h>
+#include <new>
 
 #include "odbc_call.h"
 #include "odbc_installer.h"
@@ -83,28 +84,32 @@ int RegisterServer(const char *operation, size_t capacity, const char *driver, c
 
 int CDBConn::RegisterDSN(const char *szDSN, const char *szDriver, const char *szServer, const char *szDatabase,
                          const char *szUID, const char *szPWD)
-{
+try {
     static const char kOperation[] = "CDBConn::RegisterDSN";
     if (!szDSN || !szDriver || !szServer)
         return Refused(kOperation, "the data-source name, the driver or the server is NULL");
     if (!IsDataSourceName(szDSN) || !AreOneLine(szDriver, szServer, szDatabase, szUID, szPWD))
         return Refused(kOperation, kNotOneLine);
     return RegisterServer(kOperation, 1024, szDriver, szDSN, szServer, szDatabase, szUID, szPWD);
+} catch (const std::bad_alloc &) {
+    return FALSE;
 }
 
 int CDBConn::RegisterDSNMySQL(const char *szDSN, const char *szServer, const char *szDatabase, const char *szUID,
                               const char *szPWD)
-{
+try {
     static const char kOperation[] = "CDBConn::RegisterDSNMySQL";
     if (!szDSN || !szServer || !szDatabase || !szUID || !szPWD)
         return Refused(kOperation, "an argument is NULL");
     if (!IsDataSourceName(szDSN) || !AreOneLine(szServer, szDatabase, szUID, szPWD))
         return Refused(kOperation, kNotOneLine);
     return RegisterServer(kOperation, 512, "MySQL Driver", szDSN, szServer, szDatabase, szUID, szPWD);
+} catch (const std::bad_alloc &) {
+    return FALSE;
 }
 
 int CDBConn::RegisterAccessDSN(const char *szDSN, const char *szPath, int bCreate)
-{
+try {
     static const char kDriver[] = "Microsoft Access Driver (*.mdb)";
     static const char kOperation[] = "CDBConn::RegisterAccessDSN";
     if (!szDSN || !szPath)
@@ -134,4 +139,6 @@ int CDBConn::RegisterAccessDSN(const char *szDSN, const char *szPath, int bCreat
             return FALSE;
     }
     return TRUE;
+} catch (const std::bad_alloc &) {
+    return FALSE;
 }

@@ -64,6 +64,12 @@ public:
 
 private:
     CQDB &m_db;
-    CString m_strSavepoint; // empty for the outermost, which began the transaction
+    // The statements that end it, made when it begins, so that ending it
+    // needs no memory: COMMIT and ROLLBACK for the outermost object, which
+    // began the transaction; RELEASE and ROLLBACK TO of its savepoint for a
+    // nested one (whose rollback releases the savepoint too).
+    CString m_strCommit;
+    CString m_strRollback;
+    CString m_strRelease;
     bool m_bActive;
 };

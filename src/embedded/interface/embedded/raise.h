@@ -22,6 +22,12 @@ using qdb_diagnostics::Site;
 [[noreturn]] void RaiseRefusal(const Site &site, int code, const char *message, const char *reason,
                                const char *sql = nullptr);
 
+// Raises code 7 (SQLITE_NOMEM, "Memory allocation failed.") for an
+// allocation that failed, so that no std::bad_alloc leaves the classes that
+// raise CQDBException. Needs no memory of its own to do so, and tells the
+// diagnostics handler of it, which needs none either.
+[[noreturn]] void RaiseNoMemory();
+
 // The engine failed with code on connection db (which may be NULL): its message
 // and extended code are read from db now, before anything else runs on it.
 [[noreturn]] void RaiseEngineError(const Site &site, sqlite3 *db, int code, const char *sql);
