@@ -98,7 +98,8 @@ public:
     /// Released through Delete().
     ~CDaoException() override;
 
-    /// Copies the description, cut to fit; FALSE only without a buffer.
+    /// Copies the description, cut to fit at a whole character of the ANSI code page; FALSE only
+    /// without a buffer.
     BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT *pnHelpContext = nullptr) override;
     /// The number of error records: always 1.
     short GetErrorCount() const { return 1; }
