@@ -5,6 +5,8 @@
 //   same columns.
 // - Adds: 10,000 records added with SetAdd and Update, beside raw prepared
 //   inserts; both in autocommit, one transaction per record.
+// - TransactionAdds: the same 10,000 adds inside one CQDBTransaction, beside
+//   the raw inserts between BEGIN and COMMIT.
 // Built with the heap counter (bench_binding_walk_heap), the walk also
 // reports its heap per record.
 // The files live in $QDB_BENCH_DIR, else /dev/shm when it exists (so the run
@@ -227,7 +229,8 @@ __attribute__((noinline)) void AddsOnce_qdb(CQDBTable &table, Part &part)
     }
 }
 
-void Adds_qdb(benchmark::State &state)
+// The adds, in autocommit or inside one transaction per iteration.
+void BoundAdds(benchmark::State &state, bool inTransaction)
 {
     PartsFile file("adds.qdb", nullptr);
     CQDBTable table;
@@ -237,10 +240,22 @@ void Adds_qdb(benchmark::State &state)
         state.SkipWithError("cannot open the database");
         return;
     }
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (!inTransaction) {
+            AddsOnce_qdb(table, part);
+            continue;
+        }
+        CQDBTransaction transaction(*table.GetQDB());
         AddsOnce_qdb(table, part);
+        if (!transaction.Commit())
+            state.SkipWithError("the commit failed");
+    }
     state.SetItemsProcessed(state.iterations() * kAdds);
 }
+
+void Adds_qdb(benchmark::State &state) { BoundAdds(state, false); }
+
+void TransactionAdds_qdb(benchmark::State &state) { BoundAdds(state, true); }
 
 __attribute__((noinline)) void AddsOnce_raw(sqlite3_stmt *insert)
 {
@@ -260,7 +275,8 @@ __attribute__((noinline)) void AddsOnce_raw(sqlite3_stmt *insert)
     }
 }
 
-void Adds_raw(benchmark::State &state)
+// Raw prepared inserts of the same records, in autocommit or between BEGIN and COMMIT.
+void RawAdds(benchmark::State &state, bool inTransaction)
 {
     PartsFile file("adds.qdb", nullptr);
     sqlite3 *db = nullptr;
@@ -272,12 +288,21 @@ void Adds_raw(benchmark::State &state)
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(db, (std::string("INSERT INTO PARTS(") + kColumns + ") VALUES(?,?,?,?,?,?,?,?)").c_str(), -1,
                        &insert, nullptr);
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (inTransaction)
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         AddsOnce_raw(insert);
+        if (inTransaction && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError("the commit failed");
+    }
     state.SetItemsProcessed(state.iterations() * kAdds);
     sqlite3_finalize(insert);
     sqlite3_close(db);
 }
+
+void Adds_raw(benchmark::State &state) { RawAdds(state, false); }
+
+void TransactionAdds_raw(benchmark::State &state) { RawAdds(state, true); }
 
 } // namespace
 
@@ -285,5 +310,7 @@ BENCHMARK(Walk_qdb)->ArgName("rows")->Arg(100000)->Arg(10000)->Arg(1000000)->Uni
 BENCHMARK(Walk_raw)->ArgName("rows")->Arg(100000)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Adds_qdb)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Adds_raw)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TransactionAdds_qdb)->Unit(benchmark::kMillisecond);
+BENCHMARK(TransactionAdds_raw)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,4 +1,6 @@
 // The registry of data items: registration, look-ups and the reset of the variables.
+#include <new>
+
 #include "failure.h"
 #include "item_walk.h"
 #include "names.h"
@@ -42,7 +44,7 @@ const QDBITEM *FindItemNoCase(const QDBITEM_MAP &items, const CString &name)
 } // namespace
 
 void CQDBTable::RegisterDataItem(const CString &strName, QDBITEM_TYPE eType, void *pData)
-{
+try {
     if (strName.IsEmpty() || pData == nullptr)
         return;
     QDBITEM item;
@@ -52,6 +54,8 @@ void CQDBTable::RegisterDataItem(const CString &strName, QDBITEM_TYPE eType, voi
     item.pData = pData;
     // A name registered again keeps its place in the walk.
     m_mapItem.SetAt(item.strName, item);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::ClearItem() { m_mapItem.RemoveAll(); }
@@ -59,7 +63,7 @@ void CQDBTable::ClearItem() { m_mapItem.RemoveAll(); }
 void CQDBTable::CheckDataItems()
 {
     if (m_mapItem.IsEmpty())
-        qdb_embedded::RaiseQDB(-1, "DATA ITEM is not registered. (0 items)");
+        qdb_binding::RaiseOwn("CQDBTable::CheckDataItems", "DATA ITEM is not registered. (0 items)");
 }
 
 void CQDBTable::ClearAllDataItems()
@@ -89,10 +93,12 @@ int CQDBTable::GetItemIndex(CString strName)
 }
 
 void CQDBTable::GetItemMap(QDBITEM_MAP &map)
-{
+try {
     map.RemoveAll();
     if (IsDBLoaded())
         ForEachItem(m_mapItem, [&map](const QDBITEM &item) { map.SetAt(item.strName, item); });
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 int CQDBTable::GetItemCount()

@@ -2,17 +2,22 @@
 // record at a time into the bound variables.
 #include <algorithm>
 #include <climits>
+#include <new>
 
 #include "columns.h"
 #include "names.h"
 #include "record_loading.h"
 #include "embedded/cached_row_lookup.h"
+#include "embedded/raise.h"
 #include "qdb/binding/table.h"
 
 bool CQDBTable::Query()
-{
-    if (!IsDBLoaded() || m_nEditMode != 0)
-        return false;
+try {
+    const qdb_diagnostics::OperationScope scope(qdb_binding::Member("CQDBTable::Query"));
+    if (!IsDBLoaded())
+        return qdb_binding::Refused("CQDBTable::Query", "no database is loaded");
+    if (m_nEditMode != 0)
+        return qdb_binding::Refused("CQDBTable::Query", "a record is being added or edited");
     if (!m_bFieldsVerified && !CheckAllFields())
         return false;
     CString count;
@@ -51,6 +56,8 @@ bool CQDBTable::Query()
     if (m_pfnNotify)
         m_pfnNotify(1);
     return true;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDBTable::Move(__int64 nPos)
@@ -101,9 +108,11 @@ bool CQDBTable::MovePrev()
 }
 
 void CQDBTable::AddRowIDCache(__int64 nRowID)
-{
+try {
     m_arrRowID.Add(nRowID);
     m_nQueryRecordCount = m_arrRowID.GetSize();
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::LoadRecord(CQDBRecordSet &rs)
@@ -158,7 +167,7 @@ unsigned int CQDBTable::GetCurRecordPos() { return m_nCurRecordPos; }
 __int64 CQDBTable::GetQueryRecordCount() { return m_nQueryRecordCount; }
 
 CString CQDBTable::GetFieldValueText(int nIndex)
-{
+try {
     if (!IsDBLoaded())
         return CString();
     CString sql;
@@ -168,16 +177,25 @@ CString CQDBTable::GetFieldValueText(int nIndex)
     if (rs.IsEOF() || rs.GetFieldCount() < 1)
         return CString();
     return rs.GetValueText(nIndex);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBTable::GetFieldValueText(CString strField)
-{
+try {
     if (!IsDBLoaded())
         return CString();
     return GetFieldValueText(m_db.GetFieldIndex(m_strTableName, strField));
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
-CString CQDBTable::GetFieldName(int nIndex) { return m_db.GetFieldName(m_strTableName, nIndex); }
+CString CQDBTable::GetFieldName(int nIndex)
+try {
+    return m_db.GetFieldName(m_strTableName, nIndex);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
 
 int CQDBTable::GetFieldIndex(CString strField) { return m_db.GetFieldIndex(m_strTableName, strField); }
 

@@ -2,6 +2,7 @@
 // index of its column, and a table that lacks a column for some item is rebuilt
 // in one transaction to hold exactly the items.
 #include <cstdarg>
+#include <new>
 
 #include "columns.h"
 #include "failure.h"
@@ -63,13 +64,14 @@ void Exec(CQDB &db, const char *format, ...)
     CString sql;
     sql.FormatV(format, args);
     va_end(args);
-    qdb_embedded::CheckEngine(db.ExecCommand(sql));
+    qdb_embedded::CheckCommand(db, db.ExecCommand(sql));
 }
 
 } // namespace
 
 bool CQDBTable::CheckAllFields()
-{
+try {
+    const qdb_diagnostics::OperationScope scope(qdb_binding::Member("CQDBTable::CheckAllFields"));
     if (!IsDBLoaded())
         return false;
     const CString query = GetQuery(false, true, true);
@@ -108,6 +110,8 @@ bool CQDBTable::CheckAllFields()
         return true;
     }
     return RebuildTable(storedList, newList, commonList, RowIdColumn(stored));
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDBTable::RebuildTable(const CString &storedList, const CString &newList, const CString &commonList,
@@ -119,7 +123,7 @@ bool CQDBTable::RebuildTable(const CString &storedList, const CString &newList, 
     // The connection's compiled look-up names the old table; it is made again on the next move.
     qdb_embedded::CachedRowLookup::Drop(m_db);
     const bool rebuilt = qdb_binding::SilencingFailures([&] {
-        qdb_embedded::CheckEngine(m_db.ExecCommand(" BEGIN TRANSACTION; "));
+        qdb_embedded::CheckCommand(m_db, m_db.ExecCommand(" BEGIN TRANSACTION; "));
         began = true;
         const char *t = table;
         const char *tmp = temp;
@@ -137,7 +141,7 @@ bool CQDBTable::RebuildTable(const CString &storedList, const CString &newList, 
         Exec(m_db, " DROP TABLE [%s]; ", tmp);
         // A refused commit (a busy database) would leave the transaction open and
         // every later write of the connection pending; it is rolled back instead.
-        qdb_embedded::CheckEngine(m_db.ExecCommand(" COMMIT TRANSACTION; "));
+        qdb_embedded::CheckCommand(m_db, m_db.ExecCommand(" COMMIT TRANSACTION; "));
         began = false;
 
         CString firstRow;

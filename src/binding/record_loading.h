@@ -99,7 +99,7 @@ template <class Row> bool LoadItems(CQDBTable &table, const QDBITEM_MAP &items, 
                 if (!reset && (data == nullptr || !ReadOverwritesReset(type)))
                     resetAsIfFirst();
                 if (data == nullptr)
-                    qdb_embedded::RaiseQDB(-1, "Null data item found.");
+                    RaiseOwn("CQDBTable::Move", "Null data item found.");
                 LoadItem(row, type, data, column);
                 ++read;
             });

@@ -1,5 +1,8 @@
 // CQDBTable as a whole: construction, naming and opening the file, the query
 // text, creating the table from the items, and the forwarded file operations.
+#include <new>
+
+#include "failure.h"
 #include "item_walk.h"
 #include "savepoint.h"
 #include "embedded/cached_row_lookup.h"
@@ -8,6 +11,9 @@
 #include "qdb/binding/table.h"
 
 using qdb_binding::ForEachItem;
+using qdb_binding::Member;
+using qdb_binding::Refused;
+using qdb_diagnostics::OperationScope;
 
 namespace {
 
@@ -37,9 +43,11 @@ CQDBTable::CQDBTable() { Initialize(); }
 CQDBTable::~CQDBTable() = default;
 
 void CQDBTable::RegisterTable(const CString &strName)
-{
+try {
     if (!strName.IsEmpty())
         m_strTableName = strName;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::Initialize()
@@ -60,8 +68,9 @@ void CQDBTable::Initialize()
 
 bool CQDBTable::LoadDB(const CString &strPath, bool bCreate, bool bNoTable)
 {
+    const OperationScope scope(Member("CQDBTable::LoadDB"));
     if (strPath.IsEmpty())
-        return false;
+        return Refused("CQDBTable::LoadDB", "the path is empty");
     Initialize();
     if (!bCreate)
         return m_db.OpenDB(strPath, false);
@@ -77,21 +86,25 @@ bool CQDBTable::LoadDB(const CString &strPath, bool bCreate, bool bNoTable)
 }
 
 CString CQDBTable::SetFilterQuery(CString strWhere)
-{
+try {
     CString previous = m_strFilter;
     m_strFilter = strWhere;
     return previous;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBTable::SetSortQuery(CString strOrderBy)
-{
+try {
     CString previous = m_strSort;
     m_strSort = strOrderBy;
     return previous;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBTable::GetQuery(bool bRowIDOnly, bool bWhere, bool bOrder)
-{
+try {
     CString sql;
     if (!IsDBLoaded())
         return sql;
@@ -102,10 +115,12 @@ CString CQDBTable::GetQuery(bool bRowIDOnly, bool bWhere, bool bOrder)
     if (bOrder && !m_strSort.IsEmpty())
         sql += " ORDER BY " + m_strSort;
     return sql;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBTable::GetDDL()
-{
+try {
     CString ddl;
     if (m_strTableName.IsEmpty() || m_mapItem.IsEmpty())
         return ddl;
@@ -118,17 +133,22 @@ CString CQDBTable::GetDDL()
     ddl.Format(" CREATE TABLE [%s] (%s); ", static_cast<const char *>(m_strTableName),
                static_cast<const char *>(columns));
     return ddl;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::CreateTable()
-{
+try {
     if (m_strTableName.IsEmpty() || m_mapItem.IsEmpty())
-        qdb_embedded::RaiseQDB(-1, "DB Schema Error! (TableName or Data Item is Empty)");
+        qdb_binding::RaiseOwn("CQDBTable::CreateTable", "DB Schema Error! (TableName or Data Item is Empty)");
     CreateTable(m_strTableName);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::CreateTable(const CString &strName)
-{
+try {
+    const OperationScope scope(Member("CQDBTable::CreateTable"));
     CheckDataItems();
     CString create;
     create.Format(" CREATE TABLE [%s] (", static_cast<const char *>(strName));
@@ -147,44 +167,77 @@ void CQDBTable::CreateTable(const CString &strName)
     // file never costs the stored table.
     qdb_embedded::CachedRowLookup::Drop(m_db);
     qdb_binding::Savepoint savepoint(m_db, "QDB_CREATE_TABLE");
-    qdb_embedded::CheckEngine(m_db.ExecCommand(drop));
-    qdb_embedded::CheckEngine(m_db.ExecCommand(create));
+    qdb_embedded::CheckCommand(m_db, m_db.ExecCommand(drop));
+    qdb_embedded::CheckCommand(m_db, m_db.ExecCommand(create));
     savepoint.Release();
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDBTable::CompactDB()
 {
-    if (!IsDBLoaded() || m_nEditRowID != 0 || m_nEditMode != 0)
-        return false;
+    const OperationScope scope(Member("CQDBTable::CompactDB"));
+    if (!IsDBLoaded())
+        return Refused("CQDBTable::CompactDB", "no database is loaded");
+    if (m_nEditRowID != 0 || m_nEditMode != 0)
+        return Refused("CQDBTable::CompactDB", "a record is being added or edited");
     return m_db.CompactDB();
 }
 
 bool CQDBTable::ImportDB(CString strPath)
 {
-    if (!IsDBLoaded() || strPath.IsEmpty())
-        return false;
+    const OperationScope scope(Member("CQDBTable::ImportDB"));
+    if (!IsDBLoaded())
+        return Refused("CQDBTable::ImportDB", "no database is loaded");
+    if (strPath.IsEmpty())
+        return Refused("CQDBTable::ImportDB", "the path is empty");
     return m_db.ImportDB(strPath);
 }
 
 bool CQDBTable::ExportDB(CString strPath)
-{
-    if (!IsDBLoaded() || strPath.IsEmpty())
-        return false;
+try {
+    const OperationScope scope(Member("CQDBTable::ExportDB"));
+    if (!IsDBLoaded())
+        return Refused("CQDBTable::ExportDB", "no database is loaded");
+    if (strPath.IsEmpty())
+        return Refused("CQDBTable::ExportDB", "the path is empty");
     // Exporting onto the open file would delete it; the same file is known by
     // its identity, since on Linux one file has many paths and letter case counts.
     if (qdb_host::SameFile(strPath, m_db.GetPath()))
         return true;
     return m_db.ExportDB(strPath);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
-CString CQDBTable::GetTableName() { return m_strTableName; }
+CString CQDBTable::GetTableName()
+try {
+    return m_strTableName;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
 
 bool CQDBTable::IsDBLoaded() { return m_db.IsOpen(); }
 
 CQDB *CQDBTable::GetQDB() { return &m_db; }
 
-CString CQDBTable::GetDBPath() { return m_db.GetPath(); }
+CString CQDBTable::GetDBPath()
+try {
+    return m_db.GetPath();
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
 
-CString CQDBTable::GetFilterQuery() { return m_strFilter; }
+CString CQDBTable::GetFilterQuery()
+try {
+    return m_strFilter;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
 
-CString CQDBTable::GetSortQuery() { return m_strSort; }
+CString CQDBTable::GetSortQuery()
+try {
+    return m_strSort;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}

@@ -1,5 +1,7 @@
 #include <memory>
+#include <new>
 
+#include "failure.h"
 #include "qdb/element.h"
 #include "qdb/host/object.h"
 #include "qdb/odbc.h"
@@ -171,7 +173,9 @@ int CDBBind::_IsCheckEqualData(unsigned long nID, int &bEqual)
 
 int CDBBind::ExecuteSQL()
 {
-    const CString strFuncName("CDBBind::ExecuteSQL()");
+    const char *const pszFuncName = "CDBBind::ExecuteSQL()";
+    static const char kOperation[] = "CDBBind::ExecuteSQL";
+    const qdb_diagnostics::OperationScope scope(qdb_element::Member(kOperation));
     const long nCount = _GetRowCount();
     CDBRs rs;
     rs.SetConnection(m_pDBConn.get());
@@ -196,7 +200,7 @@ int CDBBind::ExecuteSQL()
             const unsigned long nID = _GetUniqueIndex(static_cast<unsigned long>(i));
             auto record = m_mapElement.find(nID);
             if (record == m_mapElement.end() || record->second.eStatus == ORIGINAL) {
-                _ShowTraceMsgStatus(strFuncName, nID, ORIGINAL, "Don't execute When Element Status is ORIGNAL");
+                _ShowTraceMsgStatus(pszFuncName, nID, ORIGINAL, "Don't execute When Element Status is ORIGNAL");
                 continue;
             }
             const eELEMENTSTATUS eStatus = record->second.eStatus;
@@ -205,13 +209,17 @@ int CDBBind::ExecuteSQL()
             if (!bSessionPrepared && !_PrepareSession())
                 return fail();
             bSessionPrepared = true;
-            if (!_MakeDBQuery(eStatus, record->second.vecData, nID, strSQL))
+            if (!_MakeDBQuery(eStatus, record->second.vecData, nID, strSQL)) {
+                CString reason;
+                reason.Format("the statement of element %lu cannot be built from its values", nID);
+                qdb_element::Refused(kOperation, reason);
                 return fail();
-            _ShowTraceMsgGeneral(strFuncName, nID, strSQL);
+            }
+            _ShowTraceMsgGeneral(pszFuncName, nID, strSQL);
             int bEqual = 0;
             if (eStatus != DELETED && _IsCheckEqualData(nID, bEqual) && bEqual) {
                 bHeldBack = true;
-                _ShowTraceMsgStatus(strFuncName, nID, eStatus, "Equal Data Exist!");
+                _ShowTraceMsgStatus(pszFuncName, nID, eStatus, "Equal Data Exist!");
                 continue;
             }
             if (!rs.Execute(strSQL))
@@ -225,9 +233,9 @@ int CDBBind::ExecuteSQL()
                 return FALSE;
             bInTransaction = false;
             record->second.eStatus = ORIGINAL;
-            _ShowTraceMsgStatus(strFuncName, nID, eStatus, "Commit");
+            _ShowTraceMsgStatus(pszFuncName, nID, eStatus, "Commit");
             if (eStatus == DELETED && !_RemoveBindInfo(nID))
-                return FALSE;
+                return qdb_element::Refused(kOperation, "a deleted element cannot be unregistered");
         }
         if (bHeldBack)
             m_pDBConn->Rollback();
@@ -237,13 +245,14 @@ int CDBBind::ExecuteSQL()
         e->Delete();
     } catch (...) {
     }
+    qdb_element::Refused(kOperation, "the batch stopped on an exception, such as a registered value that is NULL");
     m_pDBConn->Rollback();
     rs.Close();
     return FALSE;
 }
 
 void CDBBind::GetEqualDataIndex(CLongArray &arrIndex)
-{
+try {
     for (int i = 0; i < arrIndex.GetSize(); ++i)
         delete arrIndex.GetAt(i);
     arrIndex.RemoveAll();
@@ -258,6 +267,8 @@ void CDBBind::GetEqualDataIndex(CLongArray &arrIndex)
         arrIndex.Add(held.get());
         held.release(); // the caller's array owns it now
     }
+} catch (const std::bad_alloc &) {
+    return;
 }
 
 void CDBBind::_RemoveAllEqualData() { m_mapEqualData.RemoveAll(); }

@@ -1,5 +1,9 @@
 #include "qdb/embedded/exception.h"
 
+#include <new>
+
+#include <sqlite3.h>
+
 #include "host/error_text.h"
 #include "embedded/raise.h"
 
@@ -56,8 +60,17 @@ CQDBException::CQDBException(unsigned int nErrorCode, const char *pszMessage, in
 {
 }
 
+CQDBException::CQDBException(unsigned int nErrorCode, const char *pszMessage, int bAutoDelete, int nExtendedCode,
+                             const char *pszDetail, const char *pszSql)
+    : CException(bAutoDelete), m_nErrorCode(static_cast<int>(nErrorCode)), m_strErrorMessage(pszMessage),
+      m_nExtendedErrorCode(nExtendedCode), m_strErrorDetail(pszDetail), m_strErrorSql(pszSql)
+{
+}
+
 CQDBException::CQDBException(const CQDBException &src)
-    : CException(TRUE), m_nErrorCode(src.m_nErrorCode), m_strErrorMessage(src.m_strErrorMessage)
+    : CException(TRUE), m_nErrorCode(src.m_nErrorCode), m_strErrorMessage(src.m_strErrorMessage),
+      m_nExtendedErrorCode(src.m_nExtendedErrorCode), m_strErrorDetail(src.m_strErrorDetail),
+      m_strErrorSql(src.m_strErrorSql)
 {
 }
 
@@ -67,13 +80,16 @@ BOOL CQDBException::GetErrorMessage(char *lpszError, UINT nMaxError, UINT *pnHel
 {
     if (pnHelpContext)
         *pnHelpContext = 0;
-    if (m_nErrorCode != -1) {
-        const char *text = TableMessage(m_nErrorCode);
+    if (m_nErrorCode == -1)
+        return qdb_host::CopyErrorText(m_strErrorMessage, lpszError, nMaxError, nullptr);
+    const char *text = TableMessage(m_nErrorCode);
+    // The text goes to the caller from the table itself: keeping it in the
+    // object needs memory, which may be what ran out.
+    try {
         m_strErrorMessage = text ? text : "Unknown error occured.";
-        if (!text)
-            return FALSE;
+    } catch (const std::bad_alloc &) {
     }
-    return qdb_host::CopyErrorText(m_strErrorMessage, lpszError, nMaxError, nullptr);
+    return text ? qdb_host::CopyErrorText(text, lpszError, nMaxError, nullptr) : FALSE;
 }
 
 int CQDBException::ReportError(UINT nType, UINT)
@@ -87,9 +103,14 @@ int CQDBException::ReportError(UINT nType, UINT)
 
 namespace qdb_embedded {
 
-void RaiseQDB(int code, const char *message)
+void RaiseNoMemory()
 {
-    throw new CQDBException(static_cast<unsigned int>(code), message, TRUE);
+    qdb_diagnostics::TellError({QDBDIAG_EMBEDDED, "allocation"}, SQLITE_NOMEM, SQLITE_NOMEM, "out of memory", nullptr);
+    // Without memory for a new exception a reserved one is thrown; it does
+    // not delete itself, so the handler's Delete leaves it in place.
+    static CQDBException reserve(SQLITE_NOMEM, nullptr, FALSE);
+    CQDBException *e = new (std::nothrow) CQDBException(SQLITE_NOMEM, nullptr, TRUE);
+    throw e ? e : &reserve;
 }
 
 } // namespace qdb_embedded

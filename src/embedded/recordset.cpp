@@ -1,26 +1,31 @@
 #include "qdb/embedded/recordset.h"
 
 #include <sqlite3.h>
+#include <new>
 
-#include "embedded/raise.h"
-#include "engine.h"
 #include "column_names.h"
+#include "failure.h"
 #include "statement_core.h"
 
-using qdb_embedded::RaiseQDB;
 using qdb_embedded::RowReader;
+
+namespace {
+
+const qdb_diagnostics::Site kMoveNext{QDBDIAG_EMBEDDED, "CQDBRecordSet::MoveNext"};
+
+} // namespace
 
 // Inline: every read of every row passes through it.
 inline void CQDBRecordSet::CheckStmt() const
 {
     if (!m_pStmt)
-        RaiseQDB(-1, "Statement object is NULL.");
+        qdb_embedded::RaiseNoStatement();
 }
 
 CQDBRecordSet::CQDBRecordSet(sqlite3_stmt *stmt, bool bEOF) : m_pStmt(stmt), m_bEOF(bEOF)
 {
     if (!stmt)
-        RaiseQDB(-1, "Statement object is NULL.");
+        qdb_embedded::RaiseNoStatement();
     m_nFieldCount = sqlite3_column_count(stmt);
 }
 
@@ -46,9 +51,10 @@ void CQDBRecordSet::Finalize()
 {
     if (!m_pStmt)
         return;
+    sqlite3 *db = sqlite3_db_handle(m_pStmt);
     int rc = sqlite3_finalize(m_pStmt);
     m_pStmt = nullptr;
-    qdb_embedded::CheckEngine(rc);
+    qdb_embedded::CheckEngine({QDBDIAG_EMBEDDED, "CQDBRecordSet::Finalize"}, db, rc);
 }
 
 void CQDBRecordSet::MoveNext()
@@ -64,7 +70,7 @@ void CQDBRecordSet::MoveNext()
     }
     sqlite3_stmt *failed = m_pStmt;
     m_pStmt = nullptr;
-    RaiseQDB(qdb_embedded::FinalizeFailedStep(failed, rc));
+    qdb_embedded::RaiseFailedStep(kMoveNext, failed, rc);
 }
 
 bool CQDBRecordSet::Fetch()
@@ -97,13 +103,15 @@ CString CQDBRecordSet::GetFieldName(int nIndex) const
 }
 
 int CQDBRecordSet::GetFieldIndex(const CString &name) const
-{
+try {
     CheckStmt();
     if (name.IsEmpty())
         return -1;
     if (m_pColumnNames == nullptr)
         m_pColumnNames = new ColumnNames;
     return m_pColumnNames->IndexOf(m_pStmt, m_nFieldCount, name);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 int CQDBRecordSet::GetFieldType(int nIndex) const
@@ -117,9 +125,11 @@ bool CQDBRecordSet::IsFieldNull(int nIndex) const { return GetFieldType(nIndex) 
 bool CQDBRecordSet::IsFieldNull(const CString &name) const { return IsFieldNull(GetFieldIndex(name)); }
 
 CString CQDBRecordSet::GetValueText(int nIndex) const
-{
+try {
     CheckStmt();
     return RowReader(m_pStmt, m_nFieldCount).Text(nIndex);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBRecordSet::GetValueText(const CString &name) const { return GetValueText(GetFieldIndex(name)); }

@@ -1,12 +1,13 @@
 // The cell matrix of CDBControl: rows of owned cells, grown and shrunk in place.
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "cells.h"
+#include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
-
-using qdb_gridstore::CellRow;
 
 CDBControl::CDBControl() : m_pDB(nullptr), m_nRowCount(0), m_nColCount(0) {}
 
@@ -16,51 +17,79 @@ CDBControl::~CDBControl()
     DeleteAllItems();
 }
 
+// When memory runs out the matrix stays as it was: every row keeps exactly
+// m_nColCount cells, so that no cell a caller may ask for is missing.
+
 int CDBControl::SetRowCount(long nRows)
-{
+try {
     nRows = std::max(nRows, 0L);
     if (nRows == m_nRowCount)
         return TRUE;
     DestroyRowsFrom(std::min(nRows, m_nRowCount));
-    const long oldCount = m_nRowCount;
-    m_nRowCount = nRows;
-    m_arRows.SetSize(static_cast<int>(nRows));
-    for (long row = oldCount; row < nRows; ++row) {
-        auto *pRow = new CellRow;
-        m_arRows.SetAt(static_cast<int>(row), pRow);
-        SizeRow(pRow, m_nColCount);
+    const long oldCount = std::min(nRows, m_nRowCount);
+    m_nRowCount = oldCount;
+    m_arRows.SetSize(static_cast<int>(oldCount));
+    try {
+        m_arRows.SetSize(static_cast<int>(nRows));
+        for (long row = oldCount; row < nRows; ++row) {
+            m_arRows.SetAt(static_cast<int>(row), NewRow(m_nColCount));
+            m_nRowCount = row + 1;
+        }
+    } catch (const std::bad_alloc &) {
+        DestroyRowsFrom(oldCount);
+        m_arRows.SetSize(static_cast<int>(oldCount));
+        m_nRowCount = oldCount;
+        throw;
     }
     return TRUE;
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
+    return FALSE;
 }
 
 int CDBControl::SetColumnCount(long nCols)
-{
+try {
     nCols = std::max(nCols, 0L);
     if (nCols == m_nColCount)
         return TRUE;
-    for (long row = 0; row < m_nRowCount; ++row)
-        if (CObArray *pRow = RowAt(row))
-            SizeRow(pRow, nCols);
+    long row = 0;
+    try {
+        for (; row < m_nRowCount; ++row)
+            if (CObArray *pRow = RowAt(row))
+                SizeRow(pRow, nCols);
+    } catch (const std::bad_alloc &) {
+        // Shrinking back needs no memory.
+        for (long done = 0; done < row; ++done)
+            if (CObArray *pRow = RowAt(done))
+                SizeRow(pRow, m_nColCount);
+        throw;
+    }
     m_nColCount = nCols;
     return TRUE;
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
+    return FALSE;
 }
 
 int CDBControl::InsertRow(int nRow)
-{
+try {
     if (nRow >= 0 && nRow >= m_nRowCount)
         return -1;
-    if (m_nColCount < 1)
-        SetColumnCount(1);
-    auto *pRow = new CellRow;
+    if (m_nColCount < 1 && !SetColumnCount(1))
+        return -1;
+    std::unique_ptr<CObArray, RowDeleter> pRow(NewRow(m_nColCount));
     if (nRow < 0) {
         nRow = static_cast<int>(m_nRowCount);
-        m_arRows.Add(pRow);
+        m_arRows.Add(pRow.get());
     } else {
-        m_arRows.InsertAt(nRow, static_cast<CObject *>(pRow)); // one element, not another array's contents
+        m_arRows.InsertAt(nRow, static_cast<CObject *>(pRow.get())); // one element, not another array's contents
     }
+    pRow.release();
     ++m_nRowCount;
-    SizeRow(pRow, m_nColCount);
     return nRow;
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
+    return -1;
 }
 
 int CDBControl::DeleteAllItems()
@@ -81,9 +110,11 @@ CStringDB *CDBControl::GetStringDB(int nRow, int nCol) const
 }
 
 CString CDBControl::GetStringData(int nRow, int nCol) const
-{
+try {
     const CStringDB *pCell = GetStringDB(nRow, nCol);
     return pCell ? pCell->m_strText : CString();
+} catch (const std::bad_alloc &) {
+    return CString();
 }
 
 void CDBControl::SetStringData(int nRow, int nCol, CString strText)
@@ -118,11 +149,34 @@ void CDBControl::DestroyRowsFrom(long nRow)
     qdb_gridstore::DestroyRows(m_arRows, static_cast<int>(nRow));
 }
 
+void CDBControl::RowDeleter::operator()(CObArray *pRow) const
+{
+    if (!pRow)
+        return;
+    SizeRow(pRow, 0);
+    delete pRow;
+}
+
+CObArray *CDBControl::NewRow(long nCols)
+{
+    std::unique_ptr<CObArray, RowDeleter> pRow(new qdb_gridstore::CellRow);
+    SizeRow(pRow.get(), nCols);
+    return pRow.release();
+}
+
 void CDBControl::SizeRow(CObArray *pRow, long nCols)
 {
     const int oldCount = pRow->GetSize();
     const int newCount = static_cast<int>(nCols);
     qdb_gridstore::DestroyCells(*pRow, newCount, oldCount);
     pRow->SetSize(newCount);
-    qdb_gridstore::MakeCells(*pRow, oldCount, newCount, [](int) { return nullptr; });
+    try {
+        qdb_gridstore::MakeCells(*pRow, oldCount, newCount, [](int) { return nullptr; });
+    } catch (const std::bad_alloc &) {
+        // Back to the cells it had: a row has all its cells or its old ones
+        // (the entries not made yet are empty).
+        qdb_gridstore::DestroyCells(*pRow, oldCount, newCount);
+        pRow->SetSize(oldCount);
+        throw;
+    }
 }

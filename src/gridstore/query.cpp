@@ -1,6 +1,9 @@
 // The queries of CDBControl that load rows into a control or find one value.
 
 #include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "cells.h"
 #include "engine.h"
@@ -20,6 +23,11 @@ CString OrderClause(long nOrder, const CString &strOrderField)
         return CString();
     return " order by " + strOrderField + (nOrder == 1 ? " asc" : " desc");
 }
+
+// Set by the row callbacks, which run inside sqlite3_exec: an exception must
+// not unwind through the engine's C frames, so a callback that runs out of
+// memory asks the engine to stop instead, and the caller reports it.
+bool g_callbackOutOfMemory = false;
 
 // The blocks of the run of select_stmt under way, if any; class-wide, as the
 // fill target is.
@@ -57,33 +65,37 @@ template <class TextAt> void CDBControl::AppendReloadedRow(TextAt textAt)
             const char *text = textAt(col);
             static_cast<CStringDB *>(pRow->GetAt(col))->m_strText = text ? text : "";
         }
-    } else if (g_runBlocks != nullptr) {
-        // A row first loaded in a run of select_stmt: the row and its cells
-        // are made in blocks the run holds. (What fails part-way stays in
-        // m_arRows, past the rows counted, for FinishReload.)
-        pRow = new (g_runBlocks->Row()) qdb_gridstore::CellRow;
-        m_arRows.SetAtGrow(index, pRow);
+    } else {
+        // A row first loaded: each cell is made holding its text; in a run of
+        // select_stmt the row and its cells are made in blocks the run holds.
+        // (A row that fails half-way is past m_nRowCount, where FinishReload
+        // drops it.)
+        std::unique_ptr<CObArray, RowDeleter> row(g_runBlocks != nullptr
+                                                      ? new (g_runBlocks->Row()) qdb_gridstore::CellRow
+                                                      : new qdb_gridstore::CellRow);
+        m_arRows.SetAtGrow(index, row.get());
+        pRow = row.release();
         pRow->SetSize(cols);
-        for (int col = 0; col < cols; ++col) {
-            void *block = g_runBlocks->Cell();
-            try {
-                pRow->SetAt(col, new (block) CStringDB(textAt(col)));
-            } catch (...) {
-                g_runBlocks->ReturnCell(block);
-                throw;
+        if (g_runBlocks == nullptr) {
+            qdb_gridstore::MakeCells(*pRow, 0, cols, textAt);
+        } else {
+            for (int col = 0; col < cols; ++col) {
+                void *block = g_runBlocks->Cell();
+                try {
+                    pRow->SetAt(col, new (block) CStringDB(textAt(col)));
+                } catch (...) {
+                    g_runBlocks->ReturnCell(block);
+                    throw;
+                }
             }
         }
-    } else {
-        pRow = new qdb_gridstore::CellRow;
-        m_arRows.SetAtGrow(index, pRow);
-        pRow->SetSize(cols);
-        qdb_gridstore::MakeCells(*pRow, 0, cols, textAt);
     }
     ++m_nRowCount;
 }
 
 int CDBControl::select_stmt(sqlite3 *, const char *pszSql, CDBControl *pTarget)
-{
+try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::select_stmt"));
     // This control's rows go (its row objects are kept for the run, in case
     // it is the target). When the run ends, both controls drop the row objects
     // they did not reuse, and the target is forgotten, so that a later callback
@@ -107,13 +119,17 @@ int CDBControl::select_stmt(sqlite3 *, const char *pszSql, CDBControl *pTarget)
         qdb_gridstore::RunBlocks m_blocks;
     } run(this, pTarget);
     first_row = 1;
-    if (!m_pDB)
+    if (!m_pDB) {
+        qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, SQLITE_ERROR, "no database file is open", pszSql);
         return SQLITE_ERROR;
+    }
     CString refusal;
     if (qdb_gridstore::CheckOneStatement(m_pDB, pszSql, refusal) != SQLITE_OK) {
+        qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, SQLITE_ERROR, refusal, pszSql);
         ShowStop(refusal);
         return SQLITE_ERROR;
     }
+    const qdb_diagnostics::StatementTimer timer(qdb_gridstore::kStore, pszSql);
     for (;;) {
         qdb_gridstore::StatementPtr statement;
         int code = qdb_gridstore::Prepare(m_pDB, pszSql, statement);
@@ -128,21 +144,30 @@ int CDBControl::select_stmt(sqlite3 *, const char *pszSql, CDBControl *pTarget)
             StoreRow(sqlite3_column_count(pStatement), valueAt, nameAt);
             ++first_row;
         }
-        if (code != SQLITE_DONE)
+        if (code != SQLITE_DONE) {
+            qdb_gridstore::TellStepFailure(m_pDB, code, pszSql);
             return code;
+        }
         code = sqlite3_finalize(statement.release());
         // A schema changed under the statement: run it again, continuing the row count.
         if (code != SQLITE_SCHEMA)
             return code;
     }
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::select_callback(void *pCount, int nCols, char **ppValues, char **ppNames)
 {
     if (pCount)
         ++*static_cast<int *>(pCount);
-    StoreRow(
-        nCols, [ppValues](int col) { return ppValues[col]; }, [ppNames](int col) { return ppNames[col]; });
+    try {
+        StoreRow(
+            nCols, [ppValues](int col) { return ppValues[col]; }, [ppNames](int col) { return ppNames[col]; });
+    } catch (const std::bad_alloc &) {
+        g_callbackOutOfMemory = true;
+        return 1;
+    }
     ++first_row;
     return 0;
 }
@@ -155,8 +180,13 @@ int CDBControl::select_callback_onlyone(void *pCount, int nCols, char **ppValues
         m_szFieldNameArrayForSearch.RemoveAll();
         for (int col = 0; col < nCols; ++col) {
             if (std::strcmp(ppNames[col], m_szFindField) == 0) {
-                if (m_szFindData.IsEmpty())
-                    m_szFindData = ppValues[col] ? ppValues[col] : "";
+                try {
+                    if (m_szFindData.IsEmpty())
+                        m_szFindData = ppValues[col] ? ppValues[col] : "";
+                } catch (const std::bad_alloc &) {
+                    g_callbackOutOfMemory = true;
+                    return 1;
+                }
                 break;
             }
         }
@@ -166,14 +196,18 @@ int CDBControl::select_callback_onlyone(void *pCount, int nCols, char **ppValues
 }
 
 int CDBControl::GetDBDataAll(CDBControl *pTarget, CString strTable, long nOrder, CString strOrderField)
-{
+try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::GetDBDataAll"));
     const CString sql = "select * from " + strTable + OrderClause(nOrder, strOrderField);
     return select_stmt(m_pDB, sql, pTarget);
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::FindDBData(CString strTable, CString strField, CString strValue, long nOrder, CString strOrderField,
                            int bPrefix)
-{
+try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::FindDBData"));
     if (strOrderField.IsEmpty())
         strOrderField = strField;
     // In the prefix form the value's own % and _ keep their pattern meaning.
@@ -187,17 +221,23 @@ int CDBControl::FindDBData(CString strTable, CString strField, CString strValue,
                static_cast<const char *>(strField), static_cast<const char *>(condition),
                static_cast<const char *>(order));
     return select_stmt(m_pDB, sql, this);
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::select_stmt_onedata(sqlite3 *pDB, const char *pszSql, CString strField, CString &strResult)
-{
+try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::select_stmt_onedata"));
     SetRowCount(0);
     m_szFindField = strField;
     m_szFindData.Empty();
     first_row = 1;
     int rows = 0;
     CString message;
+    g_callbackOutOfMemory = false;
     const int code = Exec(pDB, pszSql, select_callback_onlyone, &rows, message);
+    if (std::exchange(g_callbackOutOfMemory, false))
+        return qdb_gridstore::ReportNoMemory();
     if (code != SQLITE_OK) {
         CString text;
         text.Format("Error in select statement %s [%s].\n", pszSql, static_cast<const char *>(message));
@@ -206,20 +246,27 @@ int CDBControl::select_stmt_onedata(sqlite3 *pDB, const char *pszSql, CString st
     }
     strResult = m_szFindData;
     return SQLITE_OK;
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 CString CDBControl::GetDataOnFindDB(CString strTable, CString strKeyField, CString strKeyValue, CString strWantedField,
                                     long nOrder, CString strOrderField)
-{
+try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::GetDataOnFindDB"));
     const CString sql = "select * from " + strTable + " where " + strKeyField + " = " +
                         qdb_sqltext::SqlLiteral(strKeyValue) + OrderClause(nOrder, strOrderField);
     CString scratch;
     select_stmt_onedata(m_pDB, sql, strWantedField, scratch);
     return m_szFindData;
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
+    return CString();
 }
 
 int CDBControl::RunQueryDirect(CString strSql, CString &strError, int bShowMessage)
-{
+try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::RunQueryDirect"));
     CString message;
     // The caller's SQL text: every statement in it runs.
     const int code = Exec(m_pDB, strSql, nullptr, nullptr, message, qdb_gridstore::Run::everyStatement);
@@ -229,11 +276,19 @@ int CDBControl::RunQueryDirect(CString strSql, CString &strError, int bShowMessa
         strError = message;
     }
     return code;
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::RunQueryDirectEx(CString strSql, CDBControl *pTarget, int)
-{
-    if (!m_pDB || !pTarget)
+try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::RunQueryDirectEx"));
+    if (!m_pDB || !pTarget) {
+        qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, SQLITE_ERROR,
+                                     m_pDB ? "the target control is NULL" : "no database file is open", strSql);
         return SQLITE_ERROR;
+    }
     return select_stmt(m_pDB, strSql, pTarget);
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }

@@ -1,5 +1,7 @@
 // Copying a CDBControl's table into a grid control, and opening a workbook sheet.
 
+#include <new>
+
 #include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
 #include "qdb/host/gridctrl.h"
@@ -8,7 +10,8 @@
 
 void CDBControl::SinkWithTavGrid(CGridCtrl *pGrid, CString strTable, long nRowOffset, long nColOffset, int bExtraRow,
                                  int bLoad, long nOrder, CString strOrderField)
-{
+try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::SinkWithTavGrid"));
     const bool headerMode = nRowOffset < 0;
     const int firstRow = nRowOffset > 0 ? static_cast<int>(nRowOffset) : 0;
     const int firstCol = nColOffset > 0 ? static_cast<int>(nColOffset) : 0;
@@ -51,16 +54,25 @@ void CDBControl::SinkWithTavGrid(CGridCtrl *pGrid, CString strTable, long nRowOf
         for (int col = 0; col < pGrid->GetColumnCount(); ++col)
             pGrid->SetTextMatrix(lastRow, col, CString(), 1, 0);
     }
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::SetDBSinkWithExcel(CString strPath, CString strSheet)
-{
+try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::SetDBSinkWithExcel"));
     CXLControl spreadsheet(0);
     if (!spreadsheet.OpenXL(strPath, CString())) {
+        qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, FALSE, "the workbook cannot be opened");
         AfxMessageBox(qdb_gridstore::LocalText("DB용 엑셀파일 열기에 실패하였습니다."), MB_OK);
         return FALSE;
     }
     const BOOL activated = spreadsheet.SetActiveSheet(strSheet);
+    if (!activated)
+        qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, FALSE, "the workbook has no such sheet");
     spreadsheet.QuitXL();
     return activated ? TRUE : FALSE;
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
+    return FALSE;
 }

@@ -1,5 +1,6 @@
 // CDBRs::GetValue: the typed reads of one column of the current row.
 #include <cstring>
+#include <new>
 
 #include "odbc_call.h"
 #include "qdb/odbc/recordset.h"
@@ -11,9 +12,13 @@ namespace {
 
 SQLRETURN GetData(SQLHSTMT statement, int column, SQLSMALLINT type, void *target, SQLLEN size, SQLLEN &indicator)
 {
-    if (!statement)
+    if (!statement) {
+        qdb_diagnostics::TellRefusal(qdb_odbc::Member("CDBRs::GetValue"), FALSE, "the result set holds no statement");
         return SQL_INVALID_HANDLE;
-    return Call(SQLGetData, statement, static_cast<SQLUSMALLINT>(column), type, target, size, &indicator);
+    }
+    const SQLRETURN rc = Call(SQLGetData, statement, static_cast<SQLUSMALLINT>(column), type, target, size, &indicator);
+    qdb_odbc::Checked(rc, qdb_odbc::Member("CDBRs::GetValue"), qdb_odbc::Reporter{SQL_HANDLE_STMT, statement});
+    return rc;
 }
 
 // Reads into a temporary of the ODBC type and stores it only when a value was
@@ -101,7 +106,12 @@ int CDBRs::GetValue(int nCol, CString &strValue, int nSize)
     strValue.Empty();
     if (nSize < 1)
         return FALSE;
-    char *buffer = strValue.GetBuffer(nSize);
+    char *buffer = nullptr;
+    try {
+        buffer = strValue.GetBuffer(nSize);
+    } catch (const std::bad_alloc &) {
+        return FALSE;
+    }
     buffer[0] = 0;
     SQLLEN indicator = 0;
     const bool read = Succeeded(GetData(m_hStmt, nCol, SQL_C_CHAR, buffer, nSize, indicator));
