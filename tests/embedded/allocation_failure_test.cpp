@@ -192,6 +192,8 @@ TEST_P(EmbeddedAllocations, CursorStatementAndBlobMembersLetOutNothingButCQDBExc
                         target = st;
                     }),
         OnStatement("CQDBStatement::Bind(text)", [&](CQDBStatement &st) { st.Bind(1, m_longText); }),
+        OnStatement("CQDBStatement::Bind(const char *)",
+                    [&](CQDBStatement &st) { st.Bind(1, m_longText.GetString()); }),
         OnStatement("CQDBStatement::Bind(blob)", [](CQDBStatement &st) { st.Bind(1, "\x01\x02", 2); }),
         OnStatement("CQDBStatement::ExecCommand",
                     [&](CQDBStatement &st) {
