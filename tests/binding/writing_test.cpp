@@ -229,16 +229,28 @@ TEST_F(WritingTest, AddsFollowTheItemsAndTheTableName)
     n = 3;
     ASSERT_TRUE(table.SetAdd(false));
     ASSERT_TRUE(table.Update(-1));
-    // A derived class may rename items in place: the next add names the new columns.
+    EXPECT_EQ((qdbtest::Rows{{"1", "<null>"}, {"2", "named"}}), raw->Query("SELECT N, NAME FROM F ORDER BY N"));
+    EXPECT_EQ((qdbtest::Rows{{"3", "named"}}), raw->Query("SELECT N, NAME FROM G"));
+}
+
+// A derived class may rename items in place: the next add names the new columns.
+TEST_F(WritingTest, AddsFollowItemsRenamedInPlace)
+{
+    table.ClearItem();
+    int n = 1;
+    CString name = "named";
+    table.RegisterDataItem("N", QDBITEM_INT, &n);
+    table.RegisterDataItem("NAME", QDBITEM_STRING, &name);
+    ASSERT_NO_FATAL_FAILURE(AddTo("CREATE TABLE F(NAME, N)"));
+    ASSERT_TRUE(table.Update(-1));
     table.m_mapItem["N"].strName = "NAME";
     table.m_mapItem["NAME"].strName = "N";
     ASSERT_TRUE(table.CheckAllFields());
-    n = 4;
-    name = "four";
+    n = 2;
+    name = "two";
     ASSERT_TRUE(table.SetAdd(false));
     ASSERT_TRUE(table.Update(-1));
-    EXPECT_EQ((qdbtest::Rows{{"1", "<null>"}, {"2", "named"}}), raw->Query("SELECT N, NAME FROM F ORDER BY N"));
-    EXPECT_EQ((qdbtest::Rows{{"3", "named"}, {"four", "4"}}), raw->Query("SELECT N, NAME FROM G ORDER BY rowid"));
+    EXPECT_EQ((qdbtest::Rows{{"1", "named"}, {"two", "2"}}), raw->Query("SELECT N, NAME FROM F ORDER BY rowid"));
 }
 
 // A table whose only items are REAL and BLOB ones, beside a column of its own:
