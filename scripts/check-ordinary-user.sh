@@ -40,33 +40,15 @@ as_user() {
 }
 
 # The checkout as it is now (committed or not), without build trees and
-# without ../shared beside it, as in a fresh clone. Its files take the time of
-# the copy, but those the last copy had with the same content keep that copy's
-# time: the user's build trees serve every checkout copied here (other
-# worktrees too), so a file's own time may be older than an object built from
-# another checkout's version of it, which the build would then keep.
+# without ../shared beside it, as in a fresh clone.
 checkout=$home/qdb
-previous=$home/qdb.previous
-as_user rm -rf "$previous"
-if [ -d "$checkout" ]; then
-  as_user mv "$checkout" "$previous"
-fi
+as_user rm -rf "$checkout"
 as_user mkdir -p "$checkout"
 if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
   git -C "$root" ls-files -z --cached --others --exclude-standard |
-    (cd "$root" && tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | as_user tar -C "$checkout" -m -xf -
+    (cd "$root" && tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | as_user tar -C "$checkout" -xf -
 else
-  tar -C "$root" --exclude='./build*' --exclude=./.git -cf - . | as_user tar -C "$checkout" -m -xf -
-fi
-if [ -d "$previous" ]; then
-  as_user bash -c '
-    cd "$1"
-    find . -type f -print0 | while IFS= read -r -d "" file; do
-      if [ -f "$2/$file" ] && cmp -s "$file" "$2/$file"; then
-        touch -r "$2/$file" "$file"
-      fi
-    done' keep-times "$checkout" "$previous"
-  as_user rm -rf "$previous"
+  tar -C "$root" --exclude='./build*' --exclude=./.git -cf - . | as_user tar -C "$checkout" -xf -
 fi
 say "copied the checkout to $checkout"
 
