@@ -21,6 +21,7 @@ tour_groups=(
   "the compiler and build tools|build-essential cmake pkg-config"
   "the C libraries qdb calls (SQLite, unixODBC, mdbtools, libzip, expat)|libsqlite3-dev unixodbc-dev mdbtools-dev libglib2.0-dev libzip-dev libexpat1-dev"
   "the SQLite ODBC driver of the tour's ODBC chapter|libsqliteodbc"
+  "the argument parser of the command-line tool qdb, built with the library|libcli11-dev"
 )
 server_groups=(
   "the PostgreSQL and MariaDB test servers|postgresql-15 mariadb-server mariadb-client"

@@ -1,0 +1,7 @@
+#include "commands.h"
+namespace qdbtool {
+void AddInfoCommand(CLI::App &, Invocation &) {}
+void AddSqlCommand(CLI::App &, Invocation &) {}
+void AddTransferCommands(CLI::App &, Invocation &) {}
+void AddJetCommand(CLI::App &, Invocation &) {}
+} // namespace qdbtool
