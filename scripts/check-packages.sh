@@ -4,7 +4,8 @@
 # The packages are unpacked with dpkg -x (no root needed) into a scratch
 # folder; the consumer program is built against that folder through the CMake
 # package (asking for the packages' exact version) and through qdb.pc, and
-# run. The checks: the runtime package's Depends names the package of every
+# run (reading a Jet file of the shared fixtures, through the Jet reader
+# program of the runtime package). The checks: the runtime package's Depends names the package of every
 # NEEDED entry of its library (and of any program it ships); the development
 # package depends on exactly this runtime; the version of the packages, of the
 # library file, of the headers and the one qdbVersion() answers are the same;
@@ -16,6 +17,7 @@ source "$root/scripts/settings.sh"
 take_jobs_option
 build_release_tree "${1:-}"
 make_scratch packages
+jet_fixture
 
 say() { echo "check-packages: $*"; }
 fail() {
@@ -94,7 +96,8 @@ say "it covers every NEEDED entry of ${checked[*]}"
 cmake -S "$root/tests/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$unpacked/usr" \
   -DQDB_CONSUMER_VERSION="$version" >/dev/null
 cmake --build "$work/consumer" >/dev/null
-output=$(LD_LIBRARY_PATH="$libdir" "$work/consumer/consumer") || fail "the consumer program failed: $output"
+[ -x "$libdir/qdb/qdb-jet-reader" ] || fail "$runtime holds no Jet reader program in $libdir/qdb"
+output=$(LD_LIBRARY_PATH="$libdir" "$work/consumer/consumer" "${jet[@]}") || fail "the consumer program failed: $output"
 echo "$output"
 [ "$(echo "$output" | tail -n 1)" = "headers $version ($version), library $version" ] ||
   fail "the headers' version and qdbVersion() do not both say $version"

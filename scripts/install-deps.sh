@@ -29,7 +29,8 @@ server_groups=(
 )
 test_groups=(
   "the test framework and the workbook writer of the spreadsheet tests|libgtest-dev libxlsxwriter-dev"
-  "the second compiler of the C++20 and C++2b header test|clang-14"
+  "the second compiler of the C++20 and C++2b header test, and of the fuzz targets|clang-14"
+  "libFuzzer and clang's sanitizer runtimes, for the fuzz targets (not brought by clang-14 without its recommends)|libfuzzer-14-dev libclang-rt-14-dev"
   "the Debian package build and its dependency scan|dpkg-dev file"
   "the API reference, built from the public headers|doxygen"
 )

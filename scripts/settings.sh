@@ -12,7 +12,13 @@
 # leaves the other arguments in the array args. build_release_tree [tree]
 # configures and builds the release tree of the install and package checks
 # (default: $QDB_BUILD_DIR/build-release) and names it in release_tree;
-# make_scratch <name> makes the folder work, removed when the script exits.
+# build_fuzz_tree configures and builds the fuzz targets' tree (fuzz/, with
+# clang-14) and names it in fuzz_tree. make_scratch <name> makes the folder
+# work, removed when the script exits.
+# jet_fixture copies a Jet file of the shared fixtures into work and puts its
+# path in the array jet, the consumer program's arguments; when the fixtures
+# are absent it says so and leaves jet empty (with QDB_REQUIRE_SERVERS=1 it
+# fails).
 build_root=${QDB_BUILD_DIR:-$root}
 mkdir -p "$build_root"
 build_root=$(cd "$build_root" && pwd)
@@ -51,6 +57,29 @@ build_release_tree() {
   # The Debian prefix, for the multiarch library folder; installs pick their own prefix.
   QDB_BUILD_TYPE=Release "$root/scripts/build.sh" "$release_tree" -DQDB_BUILD_TESTS=OFF -DQDB_BUILD_EXAMPLES=OFF \
     -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+}
+
+build_fuzz_tree() {
+  fuzz_tree=$build_root/build-fuzz
+  cmake -S "$root/fuzz" -B "$fuzz_tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+    -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+  cmake --build "$fuzz_tree" -j "$jobs"
+}
+
+jet_fixture() {
+  local fixtures
+  fixtures=$(sed -n 's/^QDB_FIXTURES_DIR:[A-Z]*=//p' "$release_tree/CMakeCache.txt")
+  jet=()
+  if [ -f "$fixtures/jet/jet4-types.mdb" ]; then
+    cp "$fixtures/jet/jet4-types.mdb" "$work/types.mdb"
+    jet=("$work/types.mdb")
+    return 0
+  fi
+  if [ "${QDB_REQUIRE_SERVERS:-0}" = 1 ]; then
+    echo "$(basename "$0"): the Jet fixtures are absent ($fixtures/jet)" >&2
+    exit 1
+  fi
+  echo "$(basename "$0"): the Jet fixtures are absent ($fixtures/jet): the Jet reader program is not exercised"
 }
 
 make_scratch() {

@@ -2,7 +2,8 @@
 # Installs what the tests need, builds, starts the test servers and runs every
 # test: once in a normal build and once under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the tests of the one call meant for another
-# thread (CQDB::Interrupt) under ThreadSanitizer. Then it builds the API
+# thread (CQDB::Interrupt) under ThreadSanitizer; then every fuzz target for a
+# few seconds (scripts/fuzz.sh runs them longer). Then it builds the API
 # reference, checks the install, the Debian packages and, when run as root,
 # the path of an ordinary user (scripts/check-ordinary-user.sh).
 #   scripts/test.sh [-j N]
@@ -24,6 +25,7 @@ QDB_BUILD_TYPE=Debug "$root/scripts/build.sh" "$build_root/build-sanitize" -DQDB
 # The tests of Interrupt, the one call meant for another thread, alone.
 QDB_BUILD_TYPE=Debug "$root/scripts/build.sh" "$build_root/build-tsan" -DQDB_SANITIZE=thread -DQDB_BUILD_TESTS=ON \
   -DQDB_BUILD_EXAMPLES=OFF
+build_fuzz_tree
 
 # shellcheck source=use-test-servers.sh
 source "$root/scripts/use-test-servers.sh"
@@ -66,6 +68,8 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 run_tests "$build_root/build-sanitize"
 echo "== the tests of Interrupt under ThreadSanitizer"
 run_tests "$build_root/build-tsan"
+echo "== fuzz targets, a few seconds each (a crash fails)"
+run_tests "$fuzz_tree"
 echo "== API reference (an undocumented public member fails it)"
 cmake --build "$build_root/build" --target docs || status=1
 echo "== install and use as a package"

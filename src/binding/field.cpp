@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
+#include "embedded/raise.h"
 #include "host/runtime_numbers.h"
 #include "qdb/host/types.h"
 
@@ -61,15 +63,17 @@ CString Real(double value, const char *format)
 } // namespace
 
 void CQDBField::Init(const CString &strName, void *pData, const unsigned short &vt, const unsigned int &nViewIndex)
-{
+try {
     m_strName = strName;
     m_pData = pData;
     m_vt = vt;
     m_nViewIndex = nViewIndex;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBField::SetValue(const CString &strValue)
-{
+try {
     if (m_pData == nullptr)
         return;
     const char *text = strValue;
@@ -90,10 +94,12 @@ void CQDBField::SetValue(const CString &strValue)
     case VT_UINT: Variable<unsigned int>(m_pData) = Strtoul32(text); break;
     default: break;
     }
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBField::GetValue()
-{
+try {
     if (m_pData == nullptr)
         return CString();
     switch (m_vt) {
@@ -114,6 +120,8 @@ CString CQDBField::GetValue()
     case VT_UINT: return Unsigned(Variable<unsigned int>(m_pData));
     default: return CString();
     }
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 unsigned int CQDBField::GetViewIndex() { return m_nViewIndex; }

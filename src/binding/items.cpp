@@ -1,4 +1,6 @@
 // The registry of data items: registration, look-ups and the reset of the variables.
+#include <new>
+
 #include "failure.h"
 #include "item_walk.h"
 #include "names.h"
@@ -43,7 +45,7 @@ bool FindItemNoCase(const QDBITEM_MAP &items, const CString &name, QDBITEM &foun
 } // namespace
 
 void CQDBTable::RegisterDataItem(const CString &strName, QDBITEM_TYPE eType, void *pData)
-{
+try {
     if (strName.IsEmpty() || pData == nullptr)
         return;
     QDBITEM item;
@@ -53,6 +55,8 @@ void CQDBTable::RegisterDataItem(const CString &strName, QDBITEM_TYPE eType, voi
     item.pData = pData;
     // A name registered again keeps its place in the walk.
     m_mapItem.SetAt(item.strName, item);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::ClearItem() { m_mapItem.RemoveAll(); }
@@ -78,22 +82,28 @@ void CQDBTable::ClearAllDataItems()
 }
 
 QDBITEM_TYPE CQDBTable::GetItemType(CString strName)
-{
+try {
     QDBITEM item;
     return IsDBLoaded() && FindItemNoCase(m_mapItem, strName, item) ? item.eType : QDBITEM_NONE;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 int CQDBTable::GetItemIndex(CString strName)
-{
+try {
     QDBITEM item;
     return IsDBLoaded() && FindItemNoCase(m_mapItem, strName, item) ? item.nItemIndex : -1;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::GetItemMap(QDBITEM_MAP &map)
-{
+try {
     map.RemoveAll();
     if (IsDBLoaded())
         ForEachItem(m_mapItem, [&map](const QDBITEM &item) { map.SetAt(item.strName, item); });
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 int CQDBTable::GetItemCount()

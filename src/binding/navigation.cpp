@@ -1,13 +1,16 @@
 // Querying into the row-id snapshot and moving the cursor, which loads one
 // record at a time into the bound variables.
+#include <new>
+
 #include "columns.h"
 #include "names.h"
 #include "record_loading.h"
 #include "embedded/cached_row_lookup.h"
+#include "embedded/raise.h"
 #include "qdb/binding/table.h"
 
 bool CQDBTable::Query()
-{
+try {
     if (!IsDBLoaded() || m_nEditMode != 0)
         return false;
     if (!m_bFieldsVerified && !CheckAllFields())
@@ -31,6 +34,8 @@ bool CQDBTable::Query()
     if (m_pfnNotify)
         m_pfnNotify(1);
     return true;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDBTable::Move(__int64 nPos)
@@ -81,9 +86,11 @@ bool CQDBTable::MovePrev()
 }
 
 void CQDBTable::AddRowIDCache(__int64 nRowID)
-{
+try {
     m_arrRowID.Add(nRowID);
     m_nQueryRecordCount = m_arrRowID.GetSize();
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::LoadRecord(CQDBRecordSet &rs)
@@ -138,7 +145,7 @@ unsigned int CQDBTable::GetCurRecordPos() { return m_nCurRecordPos; }
 __int64 CQDBTable::GetQueryRecordCount() { return m_nQueryRecordCount; }
 
 CString CQDBTable::GetFieldValueText(int nIndex)
-{
+try {
     if (!IsDBLoaded())
         return CString();
     CString sql;
@@ -148,16 +155,25 @@ CString CQDBTable::GetFieldValueText(int nIndex)
     if (rs.IsEOF() || rs.GetFieldCount() < 1)
         return CString();
     return rs.GetValueText(nIndex);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBTable::GetFieldValueText(CString strField)
-{
+try {
     if (!IsDBLoaded())
         return CString();
     return GetFieldValueText(m_db.GetFieldIndex(m_strTableName, strField));
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
-CString CQDBTable::GetFieldName(int nIndex) { return m_db.GetFieldName(m_strTableName, nIndex); }
+CString CQDBTable::GetFieldName(int nIndex)
+try {
+    return m_db.GetFieldName(m_strTableName, nIndex);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
 
 int CQDBTable::GetFieldIndex(CString strField) { return m_db.GetFieldIndex(m_strTableName, strField); }
 

@@ -2,6 +2,7 @@
 // index of its column, and a table that lacks a column for some item is rebuilt
 // in one transaction to hold exactly the items.
 #include <cstdarg>
+#include <new>
 
 #include "columns.h"
 #include "failure.h"
@@ -69,7 +70,7 @@ void Exec(CQDB &db, const char *format, ...)
 } // namespace
 
 bool CQDBTable::CheckAllFields()
-{
+try {
     if (!IsDBLoaded())
         return false;
     const CString query = GetQuery(false, true, true);
@@ -108,6 +109,8 @@ bool CQDBTable::CheckAllFields()
         return true;
     }
     return RebuildTable(storedList, newList, commonList, RowIdColumn(stored));
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDBTable::RebuildTable(const CString &storedList, const CString &newList, const CString &commonList,

@@ -1,5 +1,7 @@
 // CQDBTable as a whole: construction, naming and opening the file, the query
 // text, creating the table from the items, and the forwarded file operations.
+#include <new>
+
 #include "item_walk.h"
 #include "savepoint.h"
 #include "embedded/cached_row_lookup.h"
@@ -37,9 +39,11 @@ CQDBTable::CQDBTable() { Initialize(); }
 CQDBTable::~CQDBTable() = default;
 
 void CQDBTable::RegisterTable(const CString &strName)
-{
+try {
     if (!strName.IsEmpty())
         m_strTableName = strName;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::Initialize()
@@ -77,21 +81,25 @@ bool CQDBTable::LoadDB(const CString &strPath, bool bCreate, bool bNoTable)
 }
 
 CString CQDBTable::SetFilterQuery(CString strWhere)
-{
+try {
     CString previous = m_strFilter;
     m_strFilter = strWhere;
     return previous;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBTable::SetSortQuery(CString strOrderBy)
-{
+try {
     CString previous = m_strSort;
     m_strSort = strOrderBy;
     return previous;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBTable::GetQuery(bool bRowIDOnly, bool bWhere, bool bOrder)
-{
+try {
     CString sql;
     if (!IsDBLoaded())
         return sql;
@@ -102,10 +110,12 @@ CString CQDBTable::GetQuery(bool bRowIDOnly, bool bWhere, bool bOrder)
     if (bOrder && !m_strSort.IsEmpty())
         sql += " ORDER BY " + m_strSort;
     return sql;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBTable::GetDDL()
-{
+try {
     CString ddl;
     if (m_strTableName.IsEmpty() || m_mapItem.IsEmpty())
         return ddl;
@@ -118,17 +128,21 @@ CString CQDBTable::GetDDL()
     ddl.Format(" CREATE TABLE [%s] (%s); ", static_cast<const char *>(m_strTableName),
                static_cast<const char *>(columns));
     return ddl;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::CreateTable()
-{
+try {
     if (m_strTableName.IsEmpty() || m_mapItem.IsEmpty())
         qdb_embedded::RaiseQDB(-1, "DB Schema Error! (TableName or Data Item is Empty)");
     CreateTable(m_strTableName);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::CreateTable(const CString &strName)
-{
+try {
     CheckDataItems();
     CString create;
     create.Format(" CREATE TABLE [%s] (", static_cast<const char *>(strName));
@@ -150,6 +164,8 @@ void CQDBTable::CreateTable(const CString &strName)
     qdb_embedded::CheckEngine(m_db.ExecCommand(drop));
     qdb_embedded::CheckEngine(m_db.ExecCommand(create));
     savepoint.Release();
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDBTable::CompactDB()
@@ -167,7 +183,7 @@ bool CQDBTable::ImportDB(CString strPath)
 }
 
 bool CQDBTable::ExportDB(CString strPath)
-{
+try {
     if (!IsDBLoaded() || strPath.IsEmpty())
         return false;
     // Exporting onto the open file would delete it; the same file is known by
@@ -175,16 +191,38 @@ bool CQDBTable::ExportDB(CString strPath)
     if (qdb_host::SameFile(strPath, m_db.GetPath()))
         return true;
     return m_db.ExportDB(strPath);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
-CString CQDBTable::GetTableName() { return m_strTableName; }
+CString CQDBTable::GetTableName()
+try {
+    return m_strTableName;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
 
 bool CQDBTable::IsDBLoaded() { return m_db.IsOpen(); }
 
 CQDB *CQDBTable::GetQDB() { return &m_db; }
 
-CString CQDBTable::GetDBPath() { return m_db.GetPath(); }
+CString CQDBTable::GetDBPath()
+try {
+    return m_db.GetPath();
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
 
-CString CQDBTable::GetFilterQuery() { return m_strFilter; }
+CString CQDBTable::GetFilterQuery()
+try {
+    return m_strFilter;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
 
-CString CQDBTable::GetSortQuery() { return m_strSort; }
+CString CQDBTable::GetSortQuery()
+try {
+    return m_strSort;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}

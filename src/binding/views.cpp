@@ -1,7 +1,9 @@
 // Field aliases and the temporary views of a bound table.
 #include <algorithm>
+#include <new>
 #include <vector>
 
+#include "embedded/raise.h"
 #include "item_walk.h"
 #include "host/compare.h"
 #include "qdb/binding/table.h"
@@ -17,24 +19,28 @@ bool IsUsableAlias(const CString &alias) { return !alias.IsEmpty() && alias.Comp
 } // namespace
 
 void CQDBTable::SetFieldAlias(CString strField, QDBALIAS_ITEM alias)
-{
+try {
     strField.MakeUpper();
     alias.strAlias.MakeUpper();
     QDBITEM item;
     if (strField.IsEmpty() || !m_mapItem.Lookup(strField, item) || qdb_host::EqualNoCase(alias.strAlias, item.strName))
         return;
     m_mapAlias.SetAt(strField, alias);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBTable::RemoveFieldAlias(const CString &strField)
-{
+try {
     if (!strField.IsEmpty())
         m_mapAlias.RemoveKey(strField);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDBTable::CreateView(const CString &strViewName, const CString &strWhere, const CString &strOrderBy,
                            bool bDropFirst)
-{
+try {
     if (strViewName.IsEmpty() || m_mapItem.IsEmpty())
         return false;
     if (bDropFirst && !DropView(strViewName))
@@ -76,32 +82,42 @@ bool CQDBTable::CreateView(const CString &strViewName, const CString &strWhere, 
     if (!strOrderBy.IsEmpty())
         sql.AppendFormat(" ORDER BY %s ", static_cast<const char *>(strOrderBy));
     return m_db.ExecCommand(sql) == 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDBTable::DropView(const CString &strViewName)
-{
+try {
     m_mapViewField.RemoveAll();
     CString sql;
     sql.Format(" DROP VIEW IF EXISTS [%s]; ", static_cast<const char *>(strViewName));
     return m_db.ExecCommand(sql) == 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 int CQDBTable::GetViewFieldOrignalIndex(const CString &strField)
-{
+try {
     int index = -1;
     return m_mapViewField.Lookup(strField, index) ? index : -1;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CQDBRecordSet CQDBTable::GetRecordSetFromView(const CString &strViewName)
-{
+try {
     CString sql;
     sql.Format(" SELECT * FROM [%s]; ", static_cast<const char *>(strViewName));
     return m_db.ExecQuery(sql);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 __int64 CQDBTable::GetRecordCountFromView(const CString &strViewName)
-{
+try {
     CString sql;
     sql.Format(" SELECT COUNT(*) FROM [%s]; ", static_cast<const char *>(strViewName));
     return m_db.ExecScalar(sql);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }

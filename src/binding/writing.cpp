@@ -1,5 +1,7 @@
 // Writing the bound variables back: adding and editing records through
 // prepared statements, setting one column, deleting and finding records.
+#include <new>
+
 #include "failure.h"
 #include "item_walk.h"
 #include "object_payload.h"
@@ -250,7 +252,7 @@ bool CQDBTable::FullAdd()
 }
 
 bool CQDBTable::UpdateFieldDirect(__int64 nRowID, const CString &strField, const CString &strValue)
-{
+try {
     CString utf8;
     if (!CQDBUnicode::MBCSToUTF8(strValue, utf8))
         utf8.Empty();
@@ -258,6 +260,8 @@ bool CQDBTable::UpdateFieldDirect(__int64 nRowID, const CString &strField, const
     sql.Format(" UPDATE [%s] SET %s=%s WHERE ROWID=%lld; ", static_cast<const char *>(m_strTableName),
                static_cast<const char *>(strField), static_cast<const char *>(qdb_sqltext::SqlLiteral(utf8)), nRowID);
     return m_db.ExecCommand(sql) == 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDBTable::Delete()
@@ -284,7 +288,7 @@ bool CQDBTable::DeleteAll(CString strWhere)
 }
 
 bool CQDBTable::FindRecords(const CString &strWhere, CArray<__int64, __int64> &arrRowID)
-{
+try {
     if (strWhere.IsEmpty())
         return false;
     arrRowID.RemoveAll();
@@ -297,6 +301,8 @@ bool CQDBTable::FindRecords(const CString &strWhere, CArray<__int64, __int64> &a
             arrRowID.Add(rs.GetValueInt64(0));
     });
     return arrRowID.GetSize() > 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDBTable::IsExistRecord(const CString &strWhere)

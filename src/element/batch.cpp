@@ -1,4 +1,5 @@
 #include <memory>
+#include <new>
 
 #include "qdb/element.h"
 #include "qdb/host/object.h"
@@ -171,7 +172,7 @@ int CDBBind::_IsCheckEqualData(unsigned long nID, int &bEqual)
 
 int CDBBind::ExecuteSQL()
 {
-    const CString strFuncName("CDBBind::ExecuteSQL()");
+    const char *const pszFuncName = "CDBBind::ExecuteSQL()";
     const long nCount = _GetRowCount();
     CDBRs rs;
     rs.SetConnection(m_pDBConn.get());
@@ -196,7 +197,7 @@ int CDBBind::ExecuteSQL()
             const unsigned long nID = _GetUniqueIndex(static_cast<unsigned long>(i));
             auto record = m_mapElement.find(nID);
             if (record == m_mapElement.end() || record->second.eStatus == ORIGINAL) {
-                _ShowTraceMsgStatus(strFuncName, nID, ORIGINAL, "Don't execute When Element Status is ORIGNAL");
+                _ShowTraceMsgStatus(pszFuncName, nID, ORIGINAL, "Don't execute When Element Status is ORIGNAL");
                 continue;
             }
             const eELEMENTSTATUS eStatus = record->second.eStatus;
@@ -207,11 +208,11 @@ int CDBBind::ExecuteSQL()
             bSessionPrepared = true;
             if (!_MakeDBQuery(eStatus, record->second.vecData, nID, strSQL))
                 return fail();
-            _ShowTraceMsgGeneral(strFuncName, nID, strSQL);
+            _ShowTraceMsgGeneral(pszFuncName, nID, strSQL);
             int bEqual = 0;
             if (eStatus != DELETED && _IsCheckEqualData(nID, bEqual) && bEqual) {
                 bHeldBack = true;
-                _ShowTraceMsgStatus(strFuncName, nID, eStatus, "Equal Data Exist!");
+                _ShowTraceMsgStatus(pszFuncName, nID, eStatus, "Equal Data Exist!");
                 continue;
             }
             if (!rs.Execute(strSQL))
@@ -225,7 +226,7 @@ int CDBBind::ExecuteSQL()
                 return FALSE;
             bInTransaction = false;
             record->second.eStatus = ORIGINAL;
-            _ShowTraceMsgStatus(strFuncName, nID, eStatus, "Commit");
+            _ShowTraceMsgStatus(pszFuncName, nID, eStatus, "Commit");
             if (eStatus == DELETED && !_RemoveBindInfo(nID))
                 return FALSE;
         }
@@ -243,7 +244,7 @@ int CDBBind::ExecuteSQL()
 }
 
 void CDBBind::GetEqualDataIndex(CLongArray &arrIndex)
-{
+try {
     for (int i = 0; i < arrIndex.GetSize(); ++i)
         delete arrIndex.GetAt(i);
     arrIndex.RemoveAll();
@@ -258,6 +259,8 @@ void CDBBind::GetEqualDataIndex(CLongArray &arrIndex)
         arrIndex.Add(held.get());
         held.release(); // the caller's array owns it now
     }
+} catch (const std::bad_alloc &) {
+    return;
 }
 
 void CDBBind::_RemoveAllEqualData() { m_mapEqualData.RemoveAll(); }

@@ -1,3 +1,6 @@
+#include <new>
+#include <utility>
+
 #include "qdb/element.h"
 #include "qdb/odbc.h"
 
@@ -16,14 +19,24 @@ const int kConnectTimeoutSeconds = 10;
 
 } // namespace
 
-void CDBBind::SetPassword(const CString &strPassword) { PasswordSetting() = strPassword; }
+void CDBBind::SetPassword(const CString &strPassword)
+try {
+    PasswordSetting() = strPassword;
+} catch (const std::bad_alloc &) {
+    return;
+}
 
-CString CDBBind::GetPassword() { return PasswordSetting(); }
+CString CDBBind::GetPassword()
+try {
+    return PasswordSetting();
+} catch (const std::bad_alloc &) {
+    return CString();
+}
 
 CDBBind::CDBBind(CString strDSN, CString strTable, CString strDBPath, CString strPKName, int bPKAutoIncrease)
-    : m_strDSN(strDSN), m_strTableName(strTable), m_strPKName(strPKName), m_strDBPath(strDBPath),
-      m_pDBConn(new CDBConn), m_bPKAutoIncrease(bPKAutoIncrease), m_bEqualDataNotCommit(0), m_bPKDataSave(0),
-      m_nLimitProcRowCount(2000), m_bBackslashEscapes(FALSE)
+    : m_strDSN(std::move(strDSN)), m_strTableName(std::move(strTable)), m_strPKName(std::move(strPKName)),
+      m_strDBPath(std::move(strDBPath)), m_pDBConn(new CDBConn), m_bPKAutoIncrease(bPKAutoIncrease),
+      m_bEqualDataNotCommit(0), m_bPKDataSave(0), m_nLimitProcRowCount(2000), m_bBackslashEscapes(FALSE)
 {
     m_strTableName.MakeUpper();
     m_strPKName.MakeUpper();
@@ -58,4 +71,9 @@ void CDBBind::SetPKDataSave(int bSave) { m_bPKDataSave = bSave; }
 
 void CDBBind::SetEqualDataNotCommit(int bNotCommit) { m_bEqualDataNotCommit = bNotCommit; }
 
-CString CDBBind::GetTableName() { return m_strTableName; }
+CString CDBBind::GetTableName()
+try {
+    return m_strTableName;
+} catch (const std::bad_alloc &) {
+    return CString();
+}

@@ -1,3 +1,5 @@
+#include <new>
+
 #include "odbc/dbms_name.h"
 #include "value_text.h"
 #include "qdb/element.h"
@@ -24,6 +26,9 @@ void CDBBind::_GetColumnInfo(std::vector<stColumnINFO> &vecColumnInfo)
         // Not reported: the list keeps what was read, and registrations for
         // the columns it lacks fail.
         e->Delete();
+        tableDef.Close();
+        database.Close();
+    } catch (const std::bad_alloc &) {
         tableDef.Close();
         database.Close();
     }

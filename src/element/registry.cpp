@@ -13,7 +13,7 @@ const unsigned long kLargestLimit = 9999999;
 
 int CDBBind::SetRegistElementInfo(unsigned long nID, CString strColumn, void *pData, eELEMENTSTATUS eStatus)
 {
-    const CString strFuncName("CDBBind::SetRegistElementInfo()");
+    const char *const pszFuncName = "CDBBind::SetRegistElementInfo()";
     strColumn.MakeUpper();
     try {
         if (!_IsValidColumn(strColumn))
@@ -31,7 +31,7 @@ int CDBBind::SetRegistElementInfo(unsigned long nID, CString strColumn, void *pD
                 return FALSE;
             m_mapPKData[nID] = qdb_host::Atol32(*static_cast<const CString *>(pData));
         }
-        _ShowTraceMsgStatus(strFuncName, nID, eStatus, CString());
+        _ShowTraceMsgStatus(pszFuncName, nID, eStatus, "");
         return TRUE;
     } catch (const cOverLimitRowCount &) {
         CleanUp();
@@ -40,7 +40,7 @@ int CDBBind::SetRegistElementInfo(unsigned long nID, CString strColumn, void *pD
         e->Delete();
     } catch (...) {
     }
-    _ShowTraceMsgStatus(strFuncName, nID, ERROR_, CString());
+    _ShowTraceMsgStatus(pszFuncName, nID, ERROR_, "");
     return FALSE;
 }
 
@@ -50,7 +50,7 @@ int CDBBind::SetChangeElementStatus(unsigned long nID, eELEMENTSTATUS eStatus)
     if (!_IsValidUniqueIndex(nID) || found == m_mapElement.end())
         return FALSE;
     found->second.eStatus = eStatus;
-    _ShowTraceMsgStatus("CDBBind::SetChangeElementStatus()", nID, eStatus, CString());
+    _ShowTraceMsgStatus("CDBBind::SetChangeElementStatus()", nID, eStatus, "");
     return TRUE;
 }
 

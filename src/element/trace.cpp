@@ -13,18 +13,19 @@ QDB_ELEMENT_TRACE_SINK QdbSetElementTraceSink(QDB_ELEMENT_TRACE_SINK sink)
     return previous;
 }
 
-void CDBBind::_ShowTraceMsgStatus(const CString &strFuncName, unsigned long nID, eELEMENTSTATUS eStatus,
-                                  const CString &strMsg)
+void CDBBind::_ShowTraceMsgStatus(const char *pszFuncName, unsigned long nID, eELEMENTSTATUS eStatus,
+                                  const char *pszMsg)
 {
     if (!g_traceSink)
         return;
+    // A status name is short enough for a CString to keep without memory of its own.
     CString strStatus;
     _GetElementStatusName(eStatus, strStatus);
-    g_traceSink(strFuncName, nID, strStatus, strMsg);
+    g_traceSink(pszFuncName, nID, strStatus, pszMsg);
 }
 
-void CDBBind::_ShowTraceMsgGeneral(const CString &strFuncName, unsigned long nID, const CString &strMsg)
+void CDBBind::_ShowTraceMsgGeneral(const char *pszFuncName, unsigned long nID, const char *pszMsg)
 {
     if (g_traceSink)
-        g_traceSink(strFuncName, nID, nullptr, strMsg);
+        g_traceSink(pszFuncName, nID, nullptr, pszMsg);
 }

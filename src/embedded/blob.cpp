@@ -1,6 +1,9 @@
 #include "qdb/embedded/blob.h"
 
 #include <cstring>
+#include <new>
+
+#include "embedded/raise.h"
 
 CQDBBlob::CQDBBlob(const CQDBBlob &src) { SetData(src.m_pData, src.m_nSize); }
 
@@ -14,7 +17,7 @@ CQDBBlob &CQDBBlob::operator=(const CQDBBlob &src)
 CQDBBlob::~CQDBBlob() { Clean(); }
 
 void CQDBBlob::SetData(const unsigned char *p, unsigned int n)
-{
+try {
     // The copy is made before the old buffer goes, so p may point into it.
     unsigned char *copy = nullptr;
     if (p && n > 0) {
@@ -24,6 +27,8 @@ void CQDBBlob::SetData(const unsigned char *p, unsigned int n)
     Clean();
     m_pData = copy;
     m_nSize = copy ? n : 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBBlob::Clean()

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <sqlite3.h>
+#include <new>
 
 #include "connection_internals.h"
 #include "embedded/raise.h"
@@ -28,9 +29,18 @@ int BusyTimeoutMilliseconds(unsigned int nTimeout)
 
 } // namespace
 
-CQDB::CQDB() : m_pInternals(std::make_unique<Internals>()) {}
+CQDB::CQDB()
+try : m_pInternals(std::make_unique<Internals>()) {
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
 
-CQDB::CQDB(const CQDB &src) : m_pInternals(std::make_unique<Internals>()) { TakeOver(src); }
+CQDB::CQDB(const CQDB &src)
+try : m_pInternals(std::make_unique<Internals>()) {
+    TakeOver(src);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
 
 CQDB &CQDB::operator=(const CQDB &src)
 {
@@ -55,7 +65,7 @@ CQDB::~CQDB()
 }
 
 bool CQDB::OpenDB(const CString &path, bool bCreate)
-{
+try {
     if (path.IsEmpty())
         return false;
     CloseDB();
@@ -73,13 +83,17 @@ bool CQDB::OpenDB(const CString &path, bool bCreate)
         }
     }
     return OpenEngine(path, SQLITE_OPEN_READWRITE);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::CreateDB(const CString &path)
-{
+try {
     if (m_bOpen || m_pDB)
         return false;
     return OpenEngine(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDB::CloseDB()
@@ -152,9 +166,11 @@ int CQDB::CloseConnection() noexcept
 
 void CQDB::TakeOver(const CQDB &src)
 {
+    // Moved, not copied: a copy could fail for memory half-way, leaving both
+    // objects holding the connection.
     Internals::PublishHandle(*this, src.m_pDB);
     m_bOpen = src.m_bOpen;
-    m_strPath = src.m_strPath;
+    m_strPath = std::move(src.m_strPath);
     m_nTimeout = src.m_nTimeout;
     m_pInternals->TakeFrom(*src.m_pInternals);
     Internals::PublishHandle(src, nullptr);

@@ -2,6 +2,7 @@
 #include "qdb/embedded/database.h"
 
 #include <sqlite3.h>
+#include <new>
 
 #include "sqlite_support/statement.h"
 #include "qdb/embedded/exception.h"
@@ -32,34 +33,40 @@ CQDBStatement CQDB::CompilePreparedQuery(const CString &sql)
 }
 
 bool CQDB::IsExistTable(const CString &table)
-{
+try {
     if (!m_bOpen || table.IsEmpty())
         return false;
     CString sql;
     sql.Format(" SELECT COUNT(rowid) FROM 'sqlite_master' WHERE type='table' AND name=%s; ",
                SqlLiteral(table).GetString());
     return ExecScalar(sql) > 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 __int64 CQDB::GetTableCount()
-{
+try {
     if (!m_bOpen)
         return 0;
     return ExecScalar(" SELECT COUNT(rowid) FROM 'sqlite_master' WHERE type='table'; ");
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDB::GetTableNames(CStringArray &names)
-{
+try {
     if (!m_bOpen)
         return;
     names.RemoveAll();
     CQDBRecordSet rs = ExecQuery(" SELECT name FROM 'sqlite_master' WHERE type='table'; ");
     while (rs.Fetch())
         names.Add(rs.GetValueText(0));
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::IsExistField(const CString &table, const CString &field)
-{
+try {
     if (field.IsEmpty() || !IsExistTable(table))
         return false;
     CString sql;
@@ -73,17 +80,21 @@ bool CQDB::IsExistField(const CString &table, const CString &field)
         e->Delete();
         return false;
     }
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 int CQDB::GetFieldCount(const CString &table)
-{
+try {
     if (!IsExistTable(table))
         return 0;
     return ExecQuery(AllColumnsQuery(table)).GetFieldCount();
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDB::GetFieldName(const CString &table, int nIndex)
-{
+try {
     if (!IsExistTable(table))
         return CString();
     StatementPtr stmt(Compile(AllColumnsQuery(table)));
@@ -91,17 +102,21 @@ CString CQDB::GetFieldName(const CString &table, int nIndex)
         return CString();
     const char *name = sqlite3_column_name(stmt.get(), nIndex);
     return CString(name ? name : "");
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 int CQDB::GetFieldIndex(const CString &table, const CString &field)
-{
+try {
     if (!IsExistTable(table))
         return -1;
     return ExecQuery(AllColumnsQuery(table)).GetFieldIndex(field);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDB::GetFieldMetaData(const CString &table, const CString &field)
-{
+try {
     if (!IsExistField(table, field))
         return CString();
     CheckDB();
@@ -116,10 +131,12 @@ CString CQDB::GetFieldMetaData(const CString &table, const CString &field)
                        bPrimaryKey ? " PRIMARY KEY " : "", bNotNull ? " NOT NULL " : "",
                        bAutoIncrement ? " AUTOINCREMENT " : "", "");
     return description;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::GetFieldNameAndTypes(const CString &table, CMapStringToString &map)
-{
+try {
     if (!IsExistTable(table))
         return false;
     map.RemoveAll();
@@ -157,10 +174,12 @@ bool CQDB::GetFieldNameAndTypes(const CString &table, CMapStringToString &map)
         }
     }
     return true;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::AddField(const CString &table, const CString &column)
-{
+try {
     if (column.IsEmpty() || !IsExistTable(table))
         return false;
     if (ExecQuery(AllColumnsQuery(table)).GetFieldIndex(column) >= 0)
@@ -169,15 +188,19 @@ bool CQDB::AddField(const CString &table, const CString &column)
     sql.Format(" ALTER TABLE '%s' ADD COLUMN %s; ", table.GetString(), column.GetString());
     // Any code but 0 (a busy or read-only database) means the column was not added.
     return ExecCommand(sql) == 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::DropField(const CString &, const CString &) { return false; }
 
 __int64 CQDB::GetRecordCount(const CString &table)
-{
+try {
     if (!IsExistTable(table))
         return 0;
     CString sql;
     sql.Format(" SELECT COUNT(rowid) FROM '%s'; ", table.GetString());
     return ExecScalar(sql);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }

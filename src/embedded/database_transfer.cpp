@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <new>
 
 #include "connection_internals.h"
 #include "qdb/embedded/exception.h"
@@ -230,7 +231,7 @@ std::vector<CString> ExportCopies(CQDB &db, const AttachedFile &target)
 } // namespace
 
 bool CQDB::ImportDB(const CString &path)
-{
+try {
     if (!m_bOpen || m_pDB == nullptr || !PathExists(path))
         return false;
     if (CannotTransfer(m_pDB, path, &m_pInternals->file))
@@ -253,10 +254,12 @@ bool CQDB::ImportDB(const CString &path)
     if (!RunCopies(*this, copies))
         return false;
     return source.Detach() == 0;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::ExportDB(const CString &path)
-{
+try {
     if (!m_bOpen || m_pDB == nullptr || path.IsEmpty())
         return false;
     // A connection keeps writing to the file it opened, whatever now has its
@@ -282,10 +285,12 @@ bool CQDB::ExportDB(const CString &path)
         return false;
     qdb_embedded::ExportTargetHold hold;
     return hold.Take(path) && file.Replace();
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 bool CQDB::MergeDB(const CString &path, bool bIntoThis)
-{
+try {
     if (!m_bOpen || !PathExists(path))
         return false;
     if (CannotTransfer(m_pDB, path, &m_pInternals->file))
@@ -333,6 +338,8 @@ bool CQDB::MergeDB(const CString &path, bool bIntoThis)
     }
     other.DetachQuietly();
     return true;
+} catch (const std::bad_alloc &) {
+    return false;
 }
 
 bool CQDB::CompactDB()

@@ -1,5 +1,9 @@
 #include "qdb/embedded/exception.h"
 
+#include <new>
+
+#include <sqlite3.h>
+
 #include "host/error_text.h"
 #include "embedded/raise.h"
 
@@ -67,13 +71,16 @@ BOOL CQDBException::GetErrorMessage(char *lpszError, UINT nMaxError, UINT *pnHel
 {
     if (pnHelpContext)
         *pnHelpContext = 0;
-    if (m_nErrorCode != -1) {
-        const char *text = TableMessage(m_nErrorCode);
+    if (m_nErrorCode == -1)
+        return qdb_host::CopyErrorText(m_strErrorMessage, lpszError, nMaxError, nullptr);
+    const char *text = TableMessage(m_nErrorCode);
+    // The text goes to the caller from the table itself: keeping it in the
+    // object needs memory, which may be what ran out.
+    try {
         m_strErrorMessage = text ? text : "Unknown error occured.";
-        if (!text)
-            return FALSE;
+    } catch (const std::bad_alloc &) {
     }
-    return qdb_host::CopyErrorText(m_strErrorMessage, lpszError, nMaxError, nullptr);
+    return text ? qdb_host::CopyErrorText(text, lpszError, nMaxError, nullptr) : FALSE;
 }
 
 int CQDBException::ReportError(UINT nType, UINT)
@@ -89,7 +96,22 @@ namespace qdb_embedded {
 
 void RaiseQDB(int code, const char *message)
 {
-    throw new CQDBException(static_cast<unsigned int>(code), message, TRUE);
+    CQDBException *e = nullptr;
+    try {
+        e = new CQDBException(static_cast<unsigned int>(code), message, TRUE);
+    } catch (const std::bad_alloc &) {
+        RaiseNoMemory();
+    }
+    throw e;
+}
+
+void RaiseNoMemory()
+{
+    // Without memory for a new exception a reserved one is thrown; it does
+    // not delete itself, so the handler's Delete leaves it in place.
+    static CQDBException reserve(SQLITE_NOMEM, nullptr, FALSE);
+    CQDBException *e = new (std::nothrow) CQDBException(SQLITE_NOMEM, nullptr, TRUE);
+    throw e ? e : &reserve;
 }
 
 } // namespace qdb_embedded

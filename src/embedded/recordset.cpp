@@ -1,6 +1,7 @@
 #include "qdb/embedded/recordset.h"
 
 #include <sqlite3.h>
+#include <new>
 
 #include "embedded/raise.h"
 #include "engine.h"
@@ -114,9 +115,11 @@ bool CQDBRecordSet::IsFieldNull(int nIndex) const { return GetFieldType(nIndex) 
 bool CQDBRecordSet::IsFieldNull(const CString &name) const { return IsFieldNull(GetFieldIndex(name)); }
 
 CString CQDBRecordSet::GetValueText(int nIndex) const
-{
+try {
     CheckStmt();
     return RowReader(m_pStmt, m_nFieldCount).Text(nIndex);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBRecordSet::GetValueText(const CString &name) const { return GetValueText(GetFieldIndex(name)); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <sqlite3.h>
+#include <new>
 
 #include "embedded/raise.h"
 #include "statement_core.h"
@@ -40,12 +41,14 @@ CQDBStatement::~CQDBStatement() { sqlite3_finalize(m_pStmt); }
 
 // Without a statement every bind does nothing.
 void CQDBStatement::Bind(int nIndex, const CString &strValue)
-{
+try {
     if (m_pStmt == nullptr)
         return;
     ParameterBinder(m_pStmt).Text(nIndex, strValue, m_strUtf8);
     if (m_strUtf8.capacity() > kKeptCapacity)
         std::string().swap(m_strUtf8);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBStatement::Bind(int nIndex, int nValue)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "host/text_convert.h"
 #include "text.h"
@@ -120,19 +121,23 @@ unsigned short *CQDBUnicode::UTF8ToUnicode(const unsigned char *pszText)
 }
 
 bool CQDBUnicode::MBCSToUTF8(CString src, CString &dst)
-{
+try {
     std::string utf8;
     if (!qdb_host::AnsiToUtf8(src.GetString(), std::strlen(src.GetString()), utf8))
         return false;
     dst = CString(std::move(utf8));
     return true;
+} catch (const std::bad_alloc &) {
+    return false;
 }
 
 bool CQDBUnicode::UTF8ToMBCS(CString src, CString &dst)
-{
+try {
     std::string text;
     if (!qdb_embedded::Utf8ToMbcs(src.GetString(), std::strlen(src.GetString()), text))
         return false;
     dst = CString(std::move(text));
     return true;
+} catch (const std::bad_alloc &) {
+    return false;
 }

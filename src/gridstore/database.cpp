@@ -1,6 +1,7 @@
 // Opening and closing the database file of a CDBControl.
 
 #include <vector>
+#include <new>
 
 #include "engine.h"
 #include "sqlite_support/file_name.h"
@@ -9,7 +10,7 @@
 #include "qdb/host/filedialog.h"
 
 int CDBControl::OpenDBFile(CString strPath)
-{
+try {
     CloseDBFile();
     if (strPath.IsEmpty()) {
         CFileDialog dialog(TRUE, nullptr, "*.qdb", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
@@ -28,6 +29,8 @@ int CDBControl::OpenDBFile(CString strPath)
     if (code != SQLITE_OK)
         qdb_gridstore::ShowStop(strPath + qdb_gridstore::LocalText(" 파일 열기 실패 !"));
     return code;
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 void CDBControl::CloseDBFile()

@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include <cstring>
+#include <new>
 
 #include "host/text_convert.h"
 #include "qdb/host/messagebox.h"
@@ -107,6 +108,15 @@ int ExecShowingFailure(sqlite3 *db, const char *sql, Run run)
 }
 
 void ShowStop(const CString &text) { AfxMessageBox(text, MB_OK | MB_ICONSTOP); }
+
+int ReportNoMemory() noexcept
+{
+    try {
+        ShowStop(sqlite3_errstr(SQLITE_NOMEM));
+    } catch (const std::bad_alloc &) {
+    }
+    return SQLITE_NOMEM;
+}
 
 CString LocalText(const char *utf8) { return CString(qdb_host::Utf8ToAnsi(utf8)); }
 

@@ -62,6 +62,11 @@ int ExecShowingFailure(sqlite3 *db, const char *sql, Run run = Run::oneStatement
 // The stop box every failure of the store is shown in.
 void ShowStop(const CString &text);
 
+// For a failed allocation: shows the engine's text for SQLITE_NOMEM in the
+// stop box (that needs no memory of its own) and returns SQLITE_NOMEM, so
+// that no std::bad_alloc leaves the store.
+int ReportNoMemory() noexcept;
+
 // A text of the store, kept as UTF-8 in the source, in the ANSI code page in
 // force when it is shown.
 CString LocalText(const char *utf8);

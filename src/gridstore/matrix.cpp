@@ -1,8 +1,11 @@
 // The cell matrix of CDBControl: rows of owned cells, grown and shrunk in place.
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <utility>
 
+#include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
 
 CStringDB::~CStringDB() = default;
@@ -15,51 +18,79 @@ CDBControl::~CDBControl()
     DeleteAllItems();
 }
 
+// When memory runs out the matrix stays as it was: every row keeps exactly
+// m_nColCount cells, so that no cell a caller may ask for is missing.
+
 int CDBControl::SetRowCount(long nRows)
-{
+try {
     nRows = std::max(nRows, 0L);
     if (nRows == m_nRowCount)
         return TRUE;
     DestroyRowsFrom(std::min(nRows, m_nRowCount));
-    const long oldCount = m_nRowCount;
-    m_nRowCount = nRows;
-    m_arRows.SetSize(static_cast<int>(nRows));
-    for (long row = oldCount; row < nRows; ++row) {
-        auto *pRow = new CObArray;
-        m_arRows.SetAt(static_cast<int>(row), pRow);
-        SizeRow(pRow, m_nColCount);
+    const long oldCount = std::min(nRows, m_nRowCount);
+    m_nRowCount = oldCount;
+    m_arRows.SetSize(static_cast<int>(oldCount));
+    try {
+        m_arRows.SetSize(static_cast<int>(nRows));
+        for (long row = oldCount; row < nRows; ++row) {
+            m_arRows.SetAt(static_cast<int>(row), NewRow(m_nColCount));
+            m_nRowCount = row + 1;
+        }
+    } catch (const std::bad_alloc &) {
+        DestroyRowsFrom(oldCount);
+        m_arRows.SetSize(static_cast<int>(oldCount));
+        m_nRowCount = oldCount;
+        throw;
     }
     return TRUE;
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
+    return FALSE;
 }
 
 int CDBControl::SetColumnCount(long nCols)
-{
+try {
     nCols = std::max(nCols, 0L);
     if (nCols == m_nColCount)
         return TRUE;
-    for (long row = 0; row < m_nRowCount; ++row)
-        if (CObArray *pRow = RowAt(row))
-            SizeRow(pRow, nCols);
+    long row = 0;
+    try {
+        for (; row < m_nRowCount; ++row)
+            if (CObArray *pRow = RowAt(row))
+                SizeRow(pRow, nCols);
+    } catch (const std::bad_alloc &) {
+        // Shrinking back needs no memory.
+        for (long done = 0; done < row; ++done)
+            if (CObArray *pRow = RowAt(done))
+                SizeRow(pRow, m_nColCount);
+        throw;
+    }
     m_nColCount = nCols;
     return TRUE;
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
+    return FALSE;
 }
 
 int CDBControl::InsertRow(int nRow)
-{
+try {
     if (nRow >= 0 && nRow >= m_nRowCount)
         return -1;
-    if (m_nColCount < 1)
-        SetColumnCount(1);
-    auto *pRow = new CObArray;
+    if (m_nColCount < 1 && !SetColumnCount(1))
+        return -1;
+    std::unique_ptr<CObArray, RowDeleter> pRow(NewRow(m_nColCount));
     if (nRow < 0) {
         nRow = static_cast<int>(m_nRowCount);
-        m_arRows.Add(pRow);
+        m_arRows.Add(pRow.get());
     } else {
-        m_arRows.InsertAt(nRow, static_cast<CObject *>(pRow)); // one element, not another array's contents
+        m_arRows.InsertAt(nRow, static_cast<CObject *>(pRow.get())); // one element, not another array's contents
     }
+    pRow.release();
     ++m_nRowCount;
-    SizeRow(pRow, m_nColCount);
     return nRow;
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
+    return -1;
 }
 
 int CDBControl::DeleteAllItems()
@@ -80,9 +111,11 @@ CStringDB *CDBControl::GetStringDB(int nRow, int nCol) const
 }
 
 CString CDBControl::GetStringData(int nRow, int nCol) const
-{
+try {
     const CStringDB *pCell = GetStringDB(nRow, nCol);
     return pCell ? pCell->m_strText : CString();
+} catch (const std::bad_alloc &) {
+    return CString();
 }
 
 void CDBControl::SetStringData(int nRow, int nCol, CString strText)
@@ -106,11 +139,13 @@ void CDBControl::StartReload(long nCols)
 
 void CDBControl::AppendReloadedRow()
 {
+    // A row that fails half-way is past m_nRowCount, where FinishReload drops it.
     const int index = static_cast<int>(m_nRowCount);
     auto *pRow = index < m_arRows.GetSize() ? static_cast<CObArray *>(m_arRows.GetAt(index)) : nullptr;
     if (!pRow) {
-        pRow = new CObArray;
-        m_arRows.SetAtGrow(index, pRow);
+        std::unique_ptr<CObArray, RowDeleter> row(NewRow(0));
+        m_arRows.SetAtGrow(index, row.get());
+        pRow = row.release();
     }
     SizeRow(pRow, m_nColCount);
     ++m_nRowCount;
@@ -126,13 +161,24 @@ void CDBControl::DestroyRowsFrom(long nRow)
 {
     // Up to the end of m_arRows, so that rows kept for a reload go too.
     for (int row = static_cast<int>(nRow); row < m_arRows.GetSize(); ++row) {
-        auto *pRow = static_cast<CObArray *>(m_arRows.GetAt(row));
-        if (!pRow)
-            continue;
-        SizeRow(pRow, 0);
-        delete pRow;
+        RowDeleter()(static_cast<CObArray *>(m_arRows.GetAt(row)));
         m_arRows.SetAt(row, nullptr);
     }
+}
+
+void CDBControl::RowDeleter::operator()(CObArray *pRow) const
+{
+    if (!pRow)
+        return;
+    SizeRow(pRow, 0);
+    delete pRow;
+}
+
+CObArray *CDBControl::NewRow(long nCols)
+{
+    std::unique_ptr<CObArray, RowDeleter> pRow(new CObArray);
+    SizeRow(pRow.get(), nCols);
+    return pRow.release();
 }
 
 void CDBControl::SizeRow(CObArray *pRow, long nCols)
@@ -141,6 +187,15 @@ void CDBControl::SizeRow(CObArray *pRow, long nCols)
     for (int col = static_cast<int>(nCols); col < oldCount; ++col)
         delete pRow->GetAt(col);
     pRow->SetSize(static_cast<int>(nCols));
-    for (int col = oldCount; col < nCols; ++col)
-        pRow->SetAt(col, new CStringDB);
+    int col = oldCount;
+    try {
+        for (; col < nCols; ++col)
+            pRow->SetAt(col, new CStringDB);
+    } catch (const std::bad_alloc &) {
+        // Back to the cells it had: a row has all its cells or its old ones.
+        for (int made = oldCount; made < col; ++made)
+            delete pRow->GetAt(made);
+        pRow->SetSize(oldCount);
+        throw;
+    }
 }

@@ -1,6 +1,8 @@
 // The queries of CDBControl that load rows into a control or find one value.
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "engine.h"
 #include "sqltext/literal.h"
@@ -19,6 +21,11 @@ CString OrderClause(long nOrder, const CString &strOrderField)
         return CString();
     return " order by " + strOrderField + (nOrder == 1 ? " asc" : " desc");
 }
+
+// Set by the row callbacks, which run inside sqlite3_exec: an exception must
+// not unwind through the engine's C frames, so a callback that runs out of
+// memory asks the engine to stop instead, and the caller reports it.
+bool g_callbackOutOfMemory = false;
 
 } // namespace
 
@@ -45,7 +52,7 @@ template <class ValueAt, class NameAt> void CDBControl::StoreRow(int nCols, Valu
 }
 
 int CDBControl::select_stmt(sqlite3 *, const char *pszSql, CDBControl *pTarget)
-{
+try {
     // This control's rows go (its row objects are kept for the run, in case
     // it is the target). When the run ends, both controls drop the row objects
     // they did not reuse, and the target is forgotten, so that a later callback
@@ -94,14 +101,21 @@ int CDBControl::select_stmt(sqlite3 *, const char *pszSql, CDBControl *pTarget)
         if (code != SQLITE_SCHEMA)
             return code;
     }
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::select_callback(void *pCount, int nCols, char **ppValues, char **ppNames)
 {
     if (pCount)
         ++*static_cast<int *>(pCount);
-    StoreRow(
-        nCols, [ppValues](int col) { return ppValues[col]; }, [ppNames](int col) { return ppNames[col]; });
+    try {
+        StoreRow(
+            nCols, [ppValues](int col) { return ppValues[col]; }, [ppNames](int col) { return ppNames[col]; });
+    } catch (const std::bad_alloc &) {
+        g_callbackOutOfMemory = true;
+        return 1;
+    }
     ++first_row;
     return 0;
 }
@@ -114,8 +128,13 @@ int CDBControl::select_callback_onlyone(void *pCount, int nCols, char **ppValues
         m_szFieldNameArrayForSearch.RemoveAll();
         for (int col = 0; col < nCols; ++col) {
             if (std::strcmp(ppNames[col], m_szFindField) == 0) {
-                if (m_szFindData.IsEmpty())
-                    m_szFindData = ppValues[col] ? ppValues[col] : "";
+                try {
+                    if (m_szFindData.IsEmpty())
+                        m_szFindData = ppValues[col] ? ppValues[col] : "";
+                } catch (const std::bad_alloc &) {
+                    g_callbackOutOfMemory = true;
+                    return 1;
+                }
                 break;
             }
         }
@@ -125,14 +144,16 @@ int CDBControl::select_callback_onlyone(void *pCount, int nCols, char **ppValues
 }
 
 int CDBControl::GetDBDataAll(CDBControl *pTarget, CString strTable, long nOrder, CString strOrderField)
-{
+try {
     const CString sql = "select * from " + strTable + OrderClause(nOrder, strOrderField);
     return select_stmt(m_pDB, sql, pTarget);
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::FindDBData(CString strTable, CString strField, CString strValue, long nOrder, CString strOrderField,
                            int bPrefix)
-{
+try {
     if (strOrderField.IsEmpty())
         strOrderField = strField;
     // In the prefix form the value's own % and _ keep their pattern meaning.
@@ -146,17 +167,22 @@ int CDBControl::FindDBData(CString strTable, CString strField, CString strValue,
                static_cast<const char *>(strField), static_cast<const char *>(condition),
                static_cast<const char *>(order));
     return select_stmt(m_pDB, sql, this);
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::select_stmt_onedata(sqlite3 *pDB, const char *pszSql, CString strField, CString &strResult)
-{
+try {
     SetRowCount(0);
     m_szFindField = strField;
     m_szFindData.Empty();
     first_row = 1;
     int rows = 0;
     CString message;
+    g_callbackOutOfMemory = false;
     const int code = Exec(pDB, pszSql, select_callback_onlyone, &rows, message);
+    if (std::exchange(g_callbackOutOfMemory, false))
+        return qdb_gridstore::ReportNoMemory();
     if (code != SQLITE_OK) {
         CString text;
         text.Format("Error in select statement %s [%s].\n", pszSql, static_cast<const char *>(message));
@@ -165,20 +191,25 @@ int CDBControl::select_stmt_onedata(sqlite3 *pDB, const char *pszSql, CString st
     }
     strResult = m_szFindData;
     return SQLITE_OK;
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 CString CDBControl::GetDataOnFindDB(CString strTable, CString strKeyField, CString strKeyValue, CString strWantedField,
                                     long nOrder, CString strOrderField)
-{
+try {
     const CString sql = "select * from " + strTable + " where " + strKeyField + " = " +
                         qdb_sqltext::SqlLiteral(strKeyValue) + OrderClause(nOrder, strOrderField);
     CString scratch;
     select_stmt_onedata(m_pDB, sql, strWantedField, scratch);
     return m_szFindData;
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
+    return CString();
 }
 
 int CDBControl::RunQueryDirect(CString strSql, CString &strError, int bShowMessage)
-{
+try {
     CString message;
     // The caller's SQL text: every statement in it runs.
     const int code = Exec(m_pDB, strSql, nullptr, nullptr, message, qdb_gridstore::Run::everyStatement);
@@ -188,11 +219,15 @@ int CDBControl::RunQueryDirect(CString strSql, CString &strError, int bShowMessa
         strError = message;
     }
     return code;
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::RunQueryDirectEx(CString strSql, CDBControl *pTarget, int)
-{
+try {
     if (!m_pDB || !pTarget)
         return SQLITE_ERROR;
     return select_stmt(m_pDB, strSql, pTarget);
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }

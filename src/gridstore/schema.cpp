@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
@@ -26,7 +28,7 @@ int GetTableShowingFailure(sqlite3 *db, const char *sql, ResultTable &table)
 } // namespace
 
 void CDBControl::GetTableName(CStringArray &arNames)
-{
+try {
     ResultTable table;
     GetTableShowingFailure(m_pDB,
                            "SELECT name FROM (SELECT * FROM sqlite_master UNION ALL SELECT * FROM "
@@ -34,18 +36,23 @@ void CDBControl::GetTableName(CStringArray &arNames)
                            table);
     for (int row = 1; row <= table.RowCount(); ++row)
         arNames.Add(table.At(row, 0));
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
 }
 
 long CDBControl::GetCountData(CString strTable)
-{
+try {
     ResultTable table;
     if (GetTableShowingFailure(m_pDB, "SELECT COUNT(*) FROM " + strTable, table) != SQLITE_OK)
         return -1;
     return table.RowCount() > 0 ? std::strtol(table.At(1, 0), nullptr, 10) : 0;
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
+    return -1;
 }
 
 int CDBControl::GetFieldNameAndType(CString strTable, CStringArray &arNames, CLongArray &arTypes)
-{
+try {
     ResultTable table;
     const int code = GetTableShowingFailure(m_pDB, "SELECT * FROM " + strTable, table);
     // The engine gives no header for a result without rows.
@@ -54,16 +61,23 @@ int CDBControl::GetFieldNameAndType(CString strTable, CStringArray &arNames, CLo
         const CString name = table.At(0, col);
         arNames.Add(name);
         // The type of the name just read, whichever lists the caller passed.
-        arTypes.Add(new long(TypeOfField(strTable, name)));
+        // Owned here until the list holds it, should the list fail to grow.
+        auto type = std::make_unique<long>(TypeOfField(strTable, name));
+        arTypes.Add(type.get());
+        type.release();
     }
     return code;
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 long CDBControl::GetFiledType(CString strTable, long nIndex)
-{
+try {
     if (nIndex < 0 || nIndex >= m_szFieldNameArray.GetSize())
         return -1;
     return TypeOfField(strTable, m_szFieldNameArray.GetAt(static_cast<int>(nIndex)));
+} catch (const std::bad_alloc &) {
+    return -1;
 }
 
 long CDBControl::TypeOfField(const CString &strTable, const CString &strField)

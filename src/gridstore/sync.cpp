@@ -1,5 +1,7 @@
 // Copying a CDBControl's table into a grid control, and opening a workbook sheet.
 
+#include <new>
+
 #include "engine.h"
 #include "qdb/gridstore/dbcontrol.h"
 #include "qdb/host/gridctrl.h"
@@ -8,7 +10,7 @@
 
 void CDBControl::SinkWithTavGrid(CGridCtrl *pGrid, CString strTable, long nRowOffset, long nColOffset, int bExtraRow,
                                  int bLoad, long nOrder, CString strOrderField)
-{
+try {
     const bool headerMode = nRowOffset < 0;
     const int firstRow = nRowOffset > 0 ? static_cast<int>(nRowOffset) : 0;
     const int firstCol = nColOffset > 0 ? static_cast<int>(nColOffset) : 0;
@@ -51,10 +53,12 @@ void CDBControl::SinkWithTavGrid(CGridCtrl *pGrid, CString strTable, long nRowOf
         for (int col = 0; col < pGrid->GetColumnCount(); ++col)
             pGrid->SetTextMatrix(lastRow, col, CString(), 1, 0);
     }
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::SetDBSinkWithExcel(CString strPath, CString strSheet)
-{
+try {
     CXLControl spreadsheet(0);
     if (!spreadsheet.OpenXL(strPath, CString())) {
         AfxMessageBox(qdb_gridstore::LocalText("DB용 엑셀파일 열기에 실패하였습니다."), MB_OK);
@@ -63,4 +67,7 @@ int CDBControl::SetDBSinkWithExcel(CString strPath, CString strSheet)
     const BOOL activated = spreadsheet.SetActiveSheet(strSheet);
     spreadsheet.QuitXL();
     return activated ? TRUE : FALSE;
+} catch (const std::bad_alloc &) {
+    qdb_gridstore::ReportNoMemory();
+    return FALSE;
 }

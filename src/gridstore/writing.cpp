@@ -1,5 +1,7 @@
 // The operations of CDBControl that change the tables of its database file.
 
+#include <new>
+
 #include "engine.h"
 #include "sqltext/literal.h"
 #include "qdb/gridstore/dbcontrol.h"
@@ -33,17 +35,19 @@ template <class DefinitionAt> CString CreateStatement(const CString &strTable, i
 } // namespace
 
 int CDBControl::CreateDBTable(CString strTable, CStringArray &arColumns)
-{
+try {
     const CString sql =
         CreateStatement(strTable, arColumns.GetSize(), [&arColumns](int i) { return arColumns.GetAt(i); });
     CString ignored;
     // The definitions are the caller's SQL.
     Exec(m_pDB, sql, nullptr, nullptr, ignored, qdb_gridstore::Run::everyStatement);
     return GetDBDataAll(nullptr, strTable, 0, CString());
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::CreateDBTable(CString strTable, CStringArray &arNames, CLongArray &arTypes)
-{
+try {
     const CString sql = CreateStatement(strTable, arNames.GetSize(), [&](int i) {
         // A missing code is read as no type word rather than outside the list.
         const long *pType = i < arTypes.GetSize() ? arTypes.GetAt(i) : nullptr;
@@ -51,10 +55,12 @@ int CDBControl::CreateDBTable(CString strTable, CStringArray &arNames, CLongArra
     });
     const int code = ExecShowingFailure(m_pDB, sql);
     return code != SQLITE_OK ? code : GetDBDataAll(nullptr, strTable, 0, CString());
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::DeleteTable(CString strTable)
-{
+try {
     const CString sql = "DROP TABLE " + strTable;
     CString message;
     if (qdb_gridstore::CheckOneStatement(m_pDB, sql, message) != SQLITE_OK) {
@@ -63,31 +69,42 @@ int CDBControl::DeleteTable(CString strTable)
     }
     CString scratch;
     return RunQueryDirect(sql, scratch, TRUE);
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 void CDBControl::FormatV(CString &strOut, const char *pszFormat, va_list args) { strOut.FormatV(pszFormat, args); }
 
 int CDBControl::InsertDBData(CString strTable, const char *pszFormat, ...)
-{
+try {
     CString values;
     va_list args;
     va_start(args, pszFormat);
-    FormatV(values, pszFormat, args);
+    try {
+        FormatV(values, pszFormat, args);
+    } catch (const std::bad_alloc &) {
+        va_end(args);
+        throw;
+    }
     va_end(args);
 
     // The values list is the caller's SQL.
     return ExecShowingFailure(m_pDB, "insert into " + strTable + " values (" + values + ")",
                               qdb_gridstore::Run::everyStatement);
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::DeleteDBData(CString strTable, CString strKeyField, CString strKeyValue)
-{
+try {
     return ExecShowingFailure(m_pDB, "delete from " + strTable + " where " + strKeyField + " = " +
                                          qdb_sqltext::SqlLiteral(strKeyValue));
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }
 
 int CDBControl::ModifyData(CString strTable, CString strKeyField, CString strKeyValue, CStringArray &arValues)
-{
+try {
     if (arValues.GetSize() != m_szFieldNameArray.GetSize()) {
         ShowStop(qdb_gridstore::LocalText("데이타 개수가 틀림 !"));
         return SQLITE_RANGE;
@@ -102,4 +119,6 @@ int CDBControl::ModifyData(CString strTable, CString strKeyField, CString strKey
     }
     sql += " where " + strKeyField + " = " + qdb_sqltext::SqlLiteral(strKeyValue);
     return ExecShowingFailure(m_pDB, sql);
+} catch (const std::bad_alloc &) {
+    return qdb_gridstore::ReportNoMemory();
 }

@@ -159,8 +159,9 @@ int CDBConn::Rollback() { return EndTransaction(m_hConnection, SQL_ROLLBACK); }
 
 int CDBConn::GetErrorString(CString &strError)
 {
-    qdb_odbc::ComposeErrorText(m_hEnv, m_hConnection, SQL_NULL_HSTMT, strError);
-    return TRUE;
+    qdb_odbc::ErrorText text;
+    qdb_odbc::ComposeErrorText(m_hEnv, m_hConnection, SQL_NULL_HSTMT, text);
+    return qdb_odbc::AssignErrorText(text, strError);
 }
 
 void CDBConn::ErrorMessageBox() { qdb_odbc::ShowErrorText(m_hEnv, m_hConnection, SQL_NULL_HSTMT); }
@@ -168,8 +169,8 @@ void CDBConn::ErrorMessageBox() { qdb_odbc::ShowErrorText(m_hEnv, m_hConnection,
 // Composing the text takes the error off the driver manager's list, as showing it does.
 void CDBConn::TraceError()
 {
-    CString text;
-    GetErrorString(text);
+    qdb_odbc::ErrorText text;
+    qdb_odbc::ComposeErrorText(m_hEnv, m_hConnection, SQL_NULL_HSTMT, text);
 }
 
 int CDBConn::IsConnected() { return m_hConnection != nullptr; }

@@ -1,10 +1,13 @@
 #include "odbc_call.h"
 
+#include <cstdio>
+#include <new>
+
 #include "qdb/host/messagebox.h"
 
 namespace qdb_odbc {
 
-void ComposeErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, CString &text)
+void ComposeErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, ErrorText &text)
 {
     SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = "";
     SQLCHAR message[512] = "";
@@ -19,15 +22,25 @@ void ComposeErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, CString &text)
         state[0] = 0;
         message[0] = 0;
     }
-    text.Format("state : %s\nmessage : %s", reinterpret_cast<const char *>(state),
-                reinterpret_cast<const char *>(message));
+    std::snprintf(text.text, sizeof text.text, "state : %s\nmessage : %s", reinterpret_cast<const char *>(state),
+                  reinterpret_cast<const char *>(message));
+}
+
+int AssignErrorText(const ErrorText &text, CString &out) noexcept
+{
+    try {
+        out = text.text;
+        return TRUE;
+    } catch (const std::bad_alloc &) {
+        return FALSE;
+    }
 }
 
 void ShowErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
 {
-    CString text;
+    ErrorText text;
     ComposeErrorText(env, dbc, stmt, text);
-    AfxMessageBox(text, MB_OK);
+    AfxMessageBox(text.text, MB_OK);
 }
 
 } // namespace qdb_odbc

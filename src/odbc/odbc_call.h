@@ -23,7 +23,15 @@ inline bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCC
 // "state : %s\nmessage : %s" with the driver manager's next error for the
 // given handles (any may be NULL); both parts are empty when there is none.
 // Only the driver's own texts appear: nothing of the connection's settings.
-void ComposeErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, CString &text);
+// The text is made in a buffer of its own, so that composing and showing it
+// needs no memory: an error is still shown when memory has run out.
+struct ErrorText {
+    char text[SQL_SQLSTATE_SIZE + 512 + 32];
+};
+void ComposeErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, ErrorText &text);
+// Copies the text into a CString: TRUE, or FALSE (out unchanged) when there
+// is no memory for the copy.
+int AssignErrorText(const ErrorText &text, CString &out) noexcept;
 // Shows that text in a message box with an OK button and no icon.
 void ShowErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt);
 

@@ -80,9 +80,10 @@ int CDBRs::WriteBinary(const char *szSQL, void *pData, long nLength)
 
 int CDBRs::GetErrorString(CString &strError)
 {
+    qdb_odbc::ErrorText text;
     qdb_odbc::ComposeErrorText(m_pConn ? m_pConn->m_hEnv : nullptr, m_pConn ? m_pConn->m_hConnection : nullptr, m_hStmt,
-                               strError);
-    return TRUE;
+                               text);
+    return qdb_odbc::AssignErrorText(text, strError);
 }
 
 void CDBRs::ErrorMessageBox()
@@ -92,8 +93,9 @@ void CDBRs::ErrorMessageBox()
 
 void CDBRs::TraceError()
 {
-    CString text;
-    GetErrorString(text);
+    qdb_odbc::ErrorText text;
+    qdb_odbc::ComposeErrorText(m_pConn ? m_pConn->m_hEnv : nullptr, m_pConn ? m_pConn->m_hConnection : nullptr, m_hStmt,
+                               text);
 }
 
 CDBConn *CDBRs::GetConnection() { return m_pConn; }

@@ -1,5 +1,6 @@
 // CDBRs::GetValue: the typed reads of one column of the current row.
 #include <cstring>
+#include <new>
 
 #include "odbc_call.h"
 #include "qdb/odbc/recordset.h"
@@ -101,7 +102,12 @@ int CDBRs::GetValue(int nCol, CString &strValue, int nSize)
     strValue.Empty();
     if (nSize < 1)
         return FALSE;
-    char *buffer = strValue.GetBuffer(nSize);
+    char *buffer = nullptr;
+    try {
+        buffer = strValue.GetBuffer(nSize);
+    } catch (const std::bad_alloc &) {
+        return FALSE;
+    }
     buffer[0] = 0;
     SQLLEN indicator = 0;
     const bool read = Succeeded(GetData(m_hStmt, nCol, SQL_C_CHAR, buffer, nSize, indicator));

@@ -2,6 +2,7 @@
 #include <string>
 
 #include <odbcinst.h>
+#include <new>
 
 #include "odbc_installer.h"
 #include "qdb/odbc/connection.h"
@@ -75,26 +76,30 @@ int RegisterServer(size_t capacity, const char *driver, const char *dsn, const c
 
 int CDBConn::RegisterDSN(const char *szDSN, const char *szDriver, const char *szServer, const char *szDatabase,
                          const char *szUID, const char *szPWD)
-{
+try {
     if (!szDSN || !szDriver || !szServer)
         return FALSE;
     if (!IsDataSourceName(szDSN) || !AreOneLine(szDriver, szServer, szDatabase, szUID, szPWD))
         return FALSE;
     return RegisterServer(1024, szDriver, szDSN, szServer, szDatabase, szUID, szPWD);
+} catch (const std::bad_alloc &) {
+    return FALSE;
 }
 
 int CDBConn::RegisterDSNMySQL(const char *szDSN, const char *szServer, const char *szDatabase, const char *szUID,
                               const char *szPWD)
-{
+try {
     if (!szDSN || !szServer || !szDatabase || !szUID || !szPWD)
         return FALSE;
     if (!IsDataSourceName(szDSN) || !AreOneLine(szServer, szDatabase, szUID, szPWD))
         return FALSE;
     return RegisterServer(512, "MySQL Driver", szDSN, szServer, szDatabase, szUID, szPWD);
+} catch (const std::bad_alloc &) {
+    return FALSE;
 }
 
 int CDBConn::RegisterAccessDSN(const char *szDSN, const char *szPath, int bCreate)
-{
+try {
     static const char kDriver[] = "Microsoft Access Driver (*.mdb)";
     if (!szDSN || !szPath)
         return FALSE;
@@ -123,4 +128,6 @@ int CDBConn::RegisterAccessDSN(const char *szDSN, const char *szPath, int bCreat
             return FALSE;
     }
     return TRUE;
+} catch (const std::bad_alloc &) {
+    return FALSE;
 }

@@ -1,5 +1,7 @@
 #include "qdb/querybuilder/query.h"
 
+#include <new>
+
 #include "embedded/raise.h"
 #include "sqltext/literal.h"
 
@@ -50,44 +52,52 @@ void CQDBQuery::Reset(CString table)
 }
 
 void CQDBQuery::AddField(CString name, CString value)
-{
+try {
     name.Trim();
     if (name.IsEmpty())
         RaiseMisuse();
     m_mapFields[name] = value;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBQuery::SetFields(const CStringArray &names) { SetFields(names, CStringArray()); }
 
 void CQDBQuery::SetFields(const CStringArray &names, const CStringArray &values)
-{
+try {
     Reset(CString());
     const CString noValue;
     for (int i = 0; i < names.GetSize(); ++i)
         AddField(names[i], i < values.GetSize() ? values[i] : noValue);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBQuery::SetFields(const CMapStringToString &map)
-{
+try {
     CString name, value;
     for (POSITION pos = map.GetStartPosition(); pos;) {
         map.GetNextAssoc(pos, name, value);
         AddField(name, value);
     }
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBQuery::GetFields(CStringArray &out, bool bNames) const
-{
+try {
     out.RemoveAll();
     CString name, value;
     for (POSITION pos = m_mapFields.GetStartPosition(); pos;) {
         m_mapFields.GetNextAssoc(pos, name, value);
         out.Add(bNames ? name : value);
     }
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBQuery::AddCondition(CString field, CString value, CString op, CString link)
-{
+try {
     if (field.IsEmpty())
         RaiseMisuse();
     op.Trim();
@@ -101,16 +111,20 @@ void CQDBQuery::AddCondition(CString field, CString value, CString op, CString l
     item.strValue = value;
     item.strOperator = op;
     item.strLink = link;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 void CQDBQuery::AddOrder(CString field, bool bAscending)
-{
+try {
     if (!field.IsEmpty())
         m_mapOrders[field] = bAscending;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBQuery::GetSQL(unsigned int nKind) const
-{
+try {
     // Recorded conditions are not written into the text, so an UPDATE or a
     // DELETE would reach every row instead of the ones the caller chose.
     const bool bWritesRows = nKind == 1 || nKind == 2;
@@ -132,40 +146,50 @@ CString CQDBQuery::GetSQL(unsigned int nKind) const
     default: sql.Format(" SELECT %s FROM [%s] ", MakeFieldString(true).GetString(), table); break;
     }
     return sql;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBQuery::MakeFieldString(bool bNames) const
-{
+try {
     return JoinFields(m_mapFields, [bNames](CString &list, const CString &name, const CString &value) {
         if (bNames)
             list += name;
         else
             qdb_sqltext::AppendSqlLiteral(list, value);
     });
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBQuery::MakeFieldEqualString() const
-{
+try {
     return JoinFields(m_mapFields, [](CString &list, const CString &name, const CString &value) {
         list += name;
         list += '=';
         qdb_sqltext::AppendSqlLiteral(list, value);
     });
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBQuery::MakeBindString(unsigned int nCount) const
-{
+try {
     const unsigned int n = nCount ? nCount : static_cast<unsigned int>(m_mapFields.GetCount());
     CString list;
     for (unsigned int i = 0; i < n; ++i)
         list += i ? ",?" : "?";
     return list;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }
 
 CString CQDBQuery::MakeBindValueString() const
-{
+try {
     return JoinFields(m_mapFields, [](CString &list, const CString &name, const CString &) {
         list += name;
         list += "=?";
     });
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }

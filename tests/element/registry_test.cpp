@@ -11,6 +11,7 @@
 #include <qdb/qdb.h>
 
 #include "element/binder_fixture.h"
+#include "support/limited_child.h"
 
 namespace {
 
@@ -218,6 +219,24 @@ TEST_F(OfflineBinder, ShortOrEmptyColumnListRefusesRegistrations)
         EXPECT_FALSE(binder->SetRegistElementInfo(1, "A", &text, ADD));
         EXPECT_TRUE(binder->ExecuteSQL());
     }
+}
+
+// The first 92,658 bytes of jet3-types.mdb made libmdb grow to 3 GB inside
+// the binder's constructor and abort the application: run in a child with a
+// memory limit. The binder now learns no columns, as for any unreadable file.
+TEST_F(OfflineBinder, ATruncatedJetFileLeavesNoColumnsAndTheApplicationRunning)
+{
+    const std::string truncated = qdbtest::DamagedJetFixture("jet3-types.mdb", m_folder, 92658);
+    const std::string sound = qdbtest::CopyJetFixture("jet3-types.mdb", m_folder, "sound.mdb");
+    const qdbtest::ChildOutcome outcome = qdbtest::RunInLimitedChild(
+        [&] {
+            CString text("x");
+            if (MakeBinder("Table1", "E", 0, truncated)->SetRegistElementInfo(1, "A", &text, ADD))
+                return 10;
+            return MakeBinder("Table1", "E", 0, sound)->SetRegistElementInfo(1, "A", &text, ADD) ? 0 : 11;
+        },
+        size_t(1) << 30, 120);
+    EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe();
 }
 
 TEST_F(OfflineBinder, ColumnsAreListedUpperCasedAndWideTablesComplete)

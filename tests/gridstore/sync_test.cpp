@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "store_fixture.h"
+#include "support/limited_child.h"
 #include "support/workbook.h"
 
 namespace gridtest {
@@ -147,6 +148,26 @@ TEST_P(WorkbookSheet, IsOpenedAndClosedWithoutSavingOrTheFailureShown)
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, WorkbookSheet, testing::Values(949u, 65001u));
+
+// std::bad_alloc escaped SetDBSinkWithExcel for a workbook of millions of
+// sheets under a memory limit; now the workbook fails to open as any other.
+TEST_F(StoreTest, AWorkbookOfMillionsOfSheetsFailsToOpenWithItsMessage)
+{
+    const std::string bomb = m_dir.file("sheets.xlsx");
+    ASSERT_TRUE(qdbtest::WriteZip(bomb, {{"xl/workbook.xml", qdbtest::WorkbookPart(qdbtest::SheetEntries(5000000))}}));
+    const qdbtest::ChildOutcome outcome = qdbtest::RunInLimitedChild(
+        [&] {
+            qdbtest::MessageBoxRecorder boxes;
+            if (m_store.SetDBSinkWithExcel(bomb.c_str(), "s") != FALSE)
+                return 10;
+            const bool shown = boxes.boxes().size() == 1 &&
+                               boxes.boxes()[0].text ==
+                                   qdbtest::InCodePage("DB용 엑셀파일 열기에 실패하였습니다.", AfxGetAnsiCodePage());
+            return shown ? 0 : 11;
+        },
+        size_t(256) << 20, 60);
+    EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe();
+}
 
 } // namespace
 } // namespace gridtest

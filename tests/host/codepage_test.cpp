@@ -127,15 +127,17 @@ void PrintTo(const UnmappedCase &c, std::ostream *os) { *os << c.name; }
 
 class UnmappedCharacter : public ::testing::TestWithParam<UnmappedCase> {};
 
-INSTANTIATE_TEST_SUITE_P(CodePage, UnmappedCharacter,
-                         ::testing::Values(UnmappedCase{"Thai949", 949, {'a', 0x0E01, 'b'}, "a?b"},
-                                           UnmappedCase{"EmojiIsOneCharacter949", 949, {0xD83D, 0xDE00}, "?"},
-                                           UnmappedCase{"LoneSurrogate949", 949, {0xD800, 'x'}, "?x"},
-                                           UnmappedCase{"Han1252", 1252, {0x4E2D}, "?"},
-                                           UnmappedCase{"Hangul1251", 1251, {0xD55C, 0x0410}, "?\xC0"}),
-                         [](const ::testing::TestParamInfo<UnmappedCase> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    CodePage, UnmappedCharacter,
+    ::testing::Values(UnmappedCase{"Thai949", 949, {'a', 0x0E01, 'b'}, "a?b"},
+                      UnmappedCase{"EmojiIsOneCharacter949", 949, {0xD83D, 0xDE00}, "?"},
+                      UnmappedCase{"LoneSurrogate949", 949, {0xD800, 'x'}, "?x"},
+                      UnmappedCase{"Han1252", 1252, {0x4E2D}, "?"},
+                      // glibc's iconv drops the tag characters U+E0000 to U+E007F.
+                      UnmappedCase{"TagCharacter949", 949, {0xDB40, 0xDC41}, "?"},
+                      UnmappedCase{"TagsAmongText932", 932, {'a', 0xDB40, 0xDC00, 'b', 0xDB40, 0xDC7F}, "a?b?"},
+                      UnmappedCase{"Hangul1251", 1251, {0xD55C, 0x0410}, "?\xC0"}),
+    [](const ::testing::TestParamInfo<UnmappedCase> &info) { return std::string(info.param.name); });
 
 TEST_P(UnmappedCharacter, BecomesTheDefaultCharacter)
 {

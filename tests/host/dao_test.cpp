@@ -140,13 +140,7 @@ TEST_P(DaoOnEachFormat, DefinitionOutlivesItsDatabaseAndPrimaryInfoLeavesTheRest
 
 INSTANTIATE_TEST_SUITE_P(JetFiles, DaoOnEachFormat,
                          ::testing::Values("jet3-types.mdb", "jet4-types.mdb", "ace-types.accdb"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             std::string name = info.param;
-                             for (char &c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         qdbtest::JetFixtureCaseName);
 
 TEST(DaoDatabase, MissingForeignAndEmptyFiles)
 {
@@ -185,6 +179,39 @@ TEST(DaoDatabase, AnsiPathIsConvertedBeforeTheFileIsOpened)
     CDaoTableDef def(&db);
     def.Open("Table3");
     EXPECT_EQ(def.GetFieldCount(), 2);
+}
+
+// libmdb's name conversion follows MDBICONV and, for Jet 3 files,
+// MDB_JET3_CHARSET, in the reader program as it did in the application: a
+// conversion to UTF-16 hides every name from the lookup.
+TEST(DaoDatabase, TheNameConversionSettingsReachTheReader)
+{
+    QDB_REQUIRE_JET_FIXTURES();
+    qdbtest::TempDir folder;
+    const std::string jet3 = qdbtest::CopyJetFixture("jet3-types.mdb", folder);
+    const std::string jet4 = qdbtest::CopyJetFixture("jet4-types.mdb", folder);
+    struct SettingCase {
+        const char *variable;
+        std::string file;
+        long error;
+    };
+    const SettingCase cases[] = {
+        {"MDBICONV", jet4, DAOERR_OBJECT_NOT_FOUND},
+        {"MDB_JET3_CHARSET", jet3, DAOERR_OBJECT_NOT_FOUND},
+        {"MDB_JET3_CHARSET", jet4, 0},
+    };
+    for (const SettingCase &c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " on " + c.file);
+        CDaoDatabase db;
+        db.Open(c.file.c_str());
+        CDaoTableDef def(&db);
+        ::setenv(c.variable, "UTF-16LE", 1);
+        const long error = DaoErrorOf([&] { def.Open("Table1"); });
+        ::unsetenv(c.variable);
+        EXPECT_EQ(error, c.error);
+        def.Open("Table1");
+        EXPECT_EQ(def.GetFieldCount(), 9);
+    }
 }
 
 } // namespace

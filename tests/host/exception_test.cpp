@@ -68,4 +68,23 @@ TEST(Exception, ReportErrorShowsTheMessageCutToTheBuffer)
     EXPECT_EQ(std::string(small), std::string(text).substr(0, 5));
 }
 
+// A DAO description names the table in the ANSI code page; a short buffer
+// takes whole characters only, as the embedded error type's messages do.
+TEST(Exception, DaoMessageCutKeepsDoubleByteCharactersWhole)
+{
+    qdbtest::CodePageScope korean(949);
+    const std::string name = qdbtest::InCodePage("a한글", 949); // a C7D1 B1DB
+    CDaoException e(DAOERR_OBJECT_NOT_FOUND, name.c_str());
+
+    char text[4];
+    UINT help = 99;
+    ASSERT_TRUE(e.GetErrorMessage(text, sizeof text, &help));
+    EXPECT_EQ(std::string(text), name.substr(0, 3)) << "a and one whole character";
+    EXPECT_EQ(help, 0u);
+    char cut[3];
+    ASSERT_TRUE(e.GetErrorMessage(cut, sizeof cut));
+    EXPECT_EQ(std::string(cut), "a") << "the lead byte of 한 alone is never copied";
+    EXPECT_FALSE(e.GetErrorMessage(cut, 0));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/limited_child.h"
 #include "support/test_support.h"
 #include "support/workbook.h"
 
@@ -97,6 +98,53 @@ TEST_F(Spreadsheet, RefusesFilesThatAreNoWorkbook)
         EXPECT_FALSE(spreadsheet.IsOpen()) << path;
         EXPECT_EQ(spreadsheet.GetSheetCount(), 0) << path;
     }
+}
+
+// Workbooks at and just past what OpenXL takes: every sheet of one at the
+// limit is there; one past it is refused like a file that is no workbook.
+TEST_F(Spreadsheet, OpensAWorkbookUpToItsLimitsAndRefusesOnePast)
+{
+    const std::string name64k(65536, 'n');
+    struct LimitCase {
+        const char *name;
+        std::string part;
+        int sheets; // 0: refused
+    };
+    const LimitCase cases[] = {
+        {"65535 sheets", WorkbookPart(SheetEntries(65535)), 65535},
+        {"65536 sheets", WorkbookPart(SheetEntries(65536)), 0},
+        {"4 MiB of sheet names", WorkbookPart(SheetEntries(64, name64k)), 64},
+        {"4 MiB and one byte of sheet names", WorkbookPart(SheetEntries(64, name64k) + SheetEntries(1, "n")), 0},
+        {"a workbook part over 64 MiB", WorkbookPart(SheetEntries(1), size_t(64) << 20), 0},
+    };
+    for (const LimitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.file("limit.xlsx");
+        ASSERT_TRUE(WriteZip(path, {{"xl/workbook.xml", c.part}}));
+        CXLControl spreadsheet;
+        EXPECT_EQ(spreadsheet.OpenXL(path.c_str(), ""), c.sheets > 0);
+        EXPECT_EQ(spreadsheet.GetSheetCount(), c.sheets);
+        EXPECT_EQ(spreadsheet.IsOpen(), c.sheets > 0);
+    }
+}
+
+// Millions of sheet entries in a small file: reading all of them once took
+// the memory of the application (835 MB for a 757 KB file), and under a
+// limit std::bad_alloc escaped OpenXL. Run in a child with a memory limit.
+TEST_F(Spreadsheet, AWorkbookOfMillionsOfSheetsIsRefusedWithinAMemoryLimit)
+{
+    const std::string bomb = m_dir.file("sheets.xlsx");
+    ASSERT_TRUE(WriteZip(bomb, {{"xl/workbook.xml", WorkbookPart(SheetEntries(5000000))}}));
+    const ChildOutcome outcome = RunInLimitedChild(
+        [&] {
+            CXLControl spreadsheet;
+            if (spreadsheet.OpenXL(bomb.c_str(), "") || spreadsheet.IsOpen())
+                return 10;
+            // And the application goes on with a sound workbook.
+            return spreadsheet.OpenXL(m_path.c_str(), "Data") ? 0 : 11;
+        },
+        size_t(256) << 20, 60);
+    EXPECT_TRUE(outcome.ExitedWith(0)) << outcome.Describe();
 }
 
 } // namespace

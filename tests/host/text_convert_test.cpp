@@ -9,21 +9,11 @@
 
 #include "host/text_convert.h"
 #include "support/test_support.h"
+#include "support/through_utf16.h"
 
 namespace {
 
-std::string ThroughUtf16(UINT from, UINT to, const std::string &bytes)
-{
-    if (bytes.empty())
-        return std::string();
-    const int units = MultiByteToWideChar(from, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::vector<WCHAR> wide(static_cast<size_t>(units));
-    MultiByteToWideChar(from, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), units);
-    const int length = WideCharToMultiByte(to, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(to, 0, wide.data(), units, out.data(), length, nullptr, nullptr);
-    return out;
-}
+using qdbtest::ThroughUtf16;
 
 // Every ASCII byte, which the double-byte pages pass through without iconv.
 std::string AllAsciiBytes()
@@ -58,7 +48,8 @@ const std::vector<std::string> kCorpus = {
     "\xED\xA0\xBD\xED\xB8\x80", // a surrogate pair encoded as two 3-byte sequences
     "\xC0\xAF\xF5\xFE",         // bytes UTF-8 never uses
     std::string("a\0b", 3),
-    "\xE2\x82\xAC", // € in UTF-8
+    "\xE2\x82\xAC",     // € in UTF-8
+    "\xF3\xA0\x81\x81", // a tag character (U+E0041), which iconv passes over in silence
 };
 
 class TextConvert : public ::testing::TestWithParam<UINT> {};

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cctype>
+#include <cstddef>
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "support/test_support.h"
 
@@ -22,6 +26,23 @@ inline std::string CopyJetFixture(const std::string &name, const TempDir &folder
     std::filesystem::copy_file(JetFixturesDir() + "/" + name, copy);
     return copy;
 }
+
+// A test-case name for a fixture file name: "jet4-types.mdb" gives jet4_types_mdb.
+inline std::string JetFixtureCaseName(const ::testing::TestParamInfo<const char *> &info)
+{
+    std::string name = info.param;
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+// A damaged copy of a shared Jet file in `folder`: its first `keepBytes`
+// bytes (all of them for 0), then the byte patch in `patchFile` applied. A
+// patch file holds lines "<offset> <hex bytes...>" (the offset in hex as well;
+// "#" begins a comment). Returns the copy's path.
+std::string DamagedJetFixture(const std::string &name, const TempDir &folder, size_t keepBytes,
+                              const std::string &patchFile = "");
 
 } // namespace qdbtest
 

@@ -41,6 +41,22 @@ bool WriteZip(const std::string &path, const std::vector<std::pair<std::string, 
     return zip_close(archive) == 0;
 }
 
+std::string SheetEntries(size_t count, const std::string &name)
+{
+    const std::string sheet = "<sheet name=\"" + name + "\"/>";
+    std::string entries;
+    entries.reserve(count * sheet.size());
+    for (size_t i = 0; i < count; ++i)
+        entries += sheet;
+    return entries;
+}
+
+std::string WorkbookPart(const std::string &sheetEntries, size_t padding)
+{
+    return "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+           std::string(padding, ' ') + "<sheets>" + sheetEntries + "</sheets></workbook>";
+}
+
 std::string FileBytes(const std::string &path)
 {
     std::ifstream file(path, std::ios::binary);

@@ -2,6 +2,7 @@
 
 // Real .xlsx workbooks for the tests, written with libxlsxwriter.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,12 @@ bool WriteWorkbook(const std::string &path, const std::vector<std::string> &shee
 
 // Writes a zip archive holding the given (name, content) entries.
 bool WriteZip(const std::string &path, const std::vector<std::pair<std::string, std::string>> &entries);
+
+// `count` sheet entries of an xl/workbook.xml, all named `name`.
+std::string SheetEntries(size_t count, const std::string &name = "s");
+// The text of an xl/workbook.xml listing the sheet entries, with `padding`
+// bytes of white space before the list.
+std::string WorkbookPart(const std::string &sheetEntries, size_t padding = 0);
 
 // The file's bytes ("" when it cannot be read).
 std::string FileBytes(const std::string &path);

@@ -71,6 +71,9 @@ public:
     /// upper-cased. Neither a failed connection nor a failed column discovery
     /// is reported here (beyond the message box a failed connection shows):
     /// they show later as failing statements and refused registrations.
+    /// Without memory for its own connection object the binder cannot be
+    /// made: then, and only then, std::bad_alloc leaves the constructor; no
+    /// other member lets anything out.
     CDBBind(CString strDSN, CString strTable, CString strDBPath, CString strPKName, int bPKAutoIncrease);
     /// @{
     /// Not copyable.
@@ -130,9 +133,10 @@ private:
     int _RemoveBindInfo(unsigned long nID);
     int _RemoveAllBindInfo();
     void _GetElementStatusName(eELEMENTSTATUS eStatus, CString &strName);
-    void _ShowTraceMsgStatus(const CString &strFuncName, unsigned long nID, eELEMENTSTATUS eStatus,
-                             const CString &strMsg);
-    void _ShowTraceMsgGeneral(const CString &strFuncName, unsigned long nID, const CString &strMsg);
+    // The trace points take plain texts (a CString converts to one), so that
+    // calling them needs no memory: they run in the destructor as well.
+    void _ShowTraceMsgStatus(const char *pszFuncName, unsigned long nID, eELEMENTSTATUS eStatus, const char *pszMsg);
+    void _ShowTraceMsgGeneral(const char *pszFuncName, unsigned long nID, const char *pszMsg);
 
     // Columns and values (columns.cpp).
     void _GetColumnInfo(std::vector<stColumnINFO> &vecColumnInfo);

@@ -234,8 +234,14 @@ private:
     void FinishReload();
     // Destroys the rows from nRow to the end of m_arRows.
     void DestroyRowsFrom(long nRow);
-    // Gives the row nCols cells, destroying or making cells at its end.
+    // Gives the row nCols cells, destroying or making cells at its end; when
+    // memory runs out it keeps the cells it had and raises std::bad_alloc.
     static void SizeRow(CObArray *pRow, long nCols);
+    // A new row of nCols cells, and the owner that destroys one with its cells.
+    static CObArray *NewRow(long nCols);
+    struct RowDeleter {
+        void operator()(CObArray *pRow) const;
+    };
 
     // The control the row callbacks fill while a query runs; nullptr otherwise.
     static CDBControl *m_pFillTarget;

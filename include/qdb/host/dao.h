@@ -10,8 +10,23 @@
 
 /// @file
 /// The framework's DAO table definitions, read from Microsoft Jet and ACE files
-/// (Jet 3, Jet 4, ACE) through libmdb. Only what describes a table's fields is
-/// offered: a database is opened to read definitions, never to change data.
+/// (Jet 3, Jet 4, ACE). Only what describes a table's fields is offered: a
+/// database is opened to read definitions, never to change data.
+///
+/// libmdb, which reads the files, trusts what it reads: a damaged file can
+/// make it crash, loop or exhaust memory. So the application never runs it:
+/// every Open of these classes starts the Jet reader program (qdb-jet-reader,
+/// installed in the folder qdb/ beside the library), which reads the file
+/// under limits on memory and processor time, waits a limited wall-clock time
+/// for its answer and decodes it. A file the program cannot read, however it
+/// fails, raises the error of an unreadable file at the call that asked, and
+/// the application goes on. MDBICONV and MDB_JET3_CHARSET, which steer
+/// libmdb's name conversion, reach the program; the conversion to the ANSI
+/// code page stays here.
+///
+/// What still runs libmdb inside the application: an Access data source used
+/// through the mdbtools ODBC driver (CDBConn on libmdbodbc.so), which the ODBC
+/// driver manager loads into the process.
 
 /// How much GetFieldInfo fills: primary (name, type, size), secondary (adds the
 /// ordinal position and the required flag), or everything.
@@ -42,11 +57,13 @@
 
 /// @{
 /// The DAO error numbers the layer raises (CDaoErrorInfo::m_lErrorCode).
+#define DAOERR_OUT_OF_MEMORY 7L          ///< memory ran out
 #define DAOERR_OBJECT_NOT_FOUND 3011L    ///< no table of that name
 #define DAOERR_FILE_NOT_FOUND 3024L      ///< no such file
 #define DAOERR_ITEM_NOT_FOUND 3265L      ///< no field at that index or of that name
 #define DAOERR_UNRECOGNIZED_FORMAT 3343L ///< the file is not a Jet or ACE database
 #define DAOERR_OBJECT_INVALID 3420L      ///< the database or definition is not open
+#define DAOERR_ENGINE_UNAVAILABLE 3447L  ///< the Jet reader program could not be started
 /// @}
 
 /// One field of a table definition, as GetFieldInfo fills it. Names are in the
@@ -81,7 +98,8 @@ public:
     /// Released through Delete().
     ~CDaoException() override;
 
-    /// Copies the description, cut to fit; FALSE only without a buffer.
+    /// Copies the description, cut to fit at a whole character of the ANSI code page; FALSE only
+    /// without a buffer.
     BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT *pnHelpContext = nullptr) override;
     /// The number of error records: always 1.
     short GetErrorCount() const { return 1; }
@@ -93,9 +111,9 @@ private:
     CDaoErrorInfo m_errorInfo;
 };
 
-/// An open Jet or ACE database file. Owns its libmdb handle, which Close and the
-/// destructor release; the table definitions made on it copy what they read and
-/// do not depend on it staying open. One thread at a time.
+/// An open Jet or ACE database file. Holds the file open for reading, which
+/// Close and the destructor release; the table definitions made on it copy what
+/// they read and do not depend on it staying open. One thread at a time.
 class QDB_EXPORT CDaoDatabase {
 public:
     /// Closed.
@@ -110,9 +128,11 @@ public:
 
     /// Opens the file (an ANSI path). Definitions are only read, so the file is
     /// always opened for reading; exclusive access and a connect text have no
-    /// meaning for libmdb and are ignored. Raises CDaoException when the file is
-    /// missing (DAOERR_FILE_NOT_FOUND) or not a Jet/ACE file
-    /// (DAOERR_UNRECOGNIZED_FORMAT). An open database is closed first.
+    /// meaning here and are ignored. Raises CDaoException when the file is
+    /// missing (DAOERR_FILE_NOT_FOUND), is no Jet/ACE file or cannot be read
+    /// (DAOERR_UNRECOGNIZED_FORMAT), when the reader program cannot be
+    /// started (DAOERR_ENGINE_UNAVAILABLE) or memory runs out
+    /// (DAOERR_OUT_OF_MEMORY). An open database is closed first.
     virtual void Open(LPCTSTR lpszName, BOOL bExclusive = FALSE, BOOL bReadOnly = FALSE, LPCTSTR lpszConnect = "");
     /// Releases the file; the definitions read from it stay readable.
     virtual void Close();
@@ -124,9 +144,9 @@ public:
 
 private:
     friend class CDaoTableDef;
-    struct MdbFile;
+    struct JetFile;
 
-    std::unique_ptr<MdbFile> m_pFile;
+    std::unique_ptr<JetFile> m_pFile;
     CString m_strName;
 };
 
@@ -147,7 +167,9 @@ public:
 
     /// Opens the table definition named lpszName, matched without regard to
     /// letter case. Raises CDaoException when the database is not open
-    /// (DAOERR_OBJECT_INVALID) or has no such table (DAOERR_OBJECT_NOT_FOUND).
+    /// (DAOERR_OBJECT_INVALID), has no such table or the table's definition
+    /// cannot be read (DAOERR_OBJECT_NOT_FOUND), or memory runs out
+    /// (DAOERR_OUT_OF_MEMORY).
     virtual void Open(LPCTSTR lpszName);
     /// Forgets the fields.
     virtual void Close();

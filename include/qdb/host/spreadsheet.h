@@ -33,7 +33,10 @@ public:
     /// Opens the workbook at strPath (closing any open one) and reads its sheet
     /// names; when strSheet is not empty, that sheet is made active as well.
     /// Returns FALSE, with no workbook open, when the file is missing, is not a
-    /// workbook, or has no sheet named strSheet.
+    /// workbook, or has no sheet named strSheet; also for a workbook beyond
+    /// what any spreadsheet application writes (more than 65,535 sheets, 4 MiB
+    /// of sheet names, a workbook part of 64 MiB unpacked) and when memory runs
+    /// out. None of these members throws.
     virtual BOOL OpenXL(CString strPath, CString strSheet);
     /// Makes the named sheet active (names compare without letter case, as the
     /// spreadsheet application does); FALSE, changing nothing, when there is none.
@@ -45,7 +48,8 @@ public:
     BOOL IsOpen() const { return m_archive != nullptr; }
     /// The number of sheets of the open workbook (0 when none is open).
     int GetSheetCount() const { return static_cast<int>(m_sheetNames.size()); }
-    /// In the ANSI code page; the empty text outside 0 to GetSheetCount() - 1.
+    /// In the ANSI code page; the empty text outside 0 to GetSheetCount() - 1
+    /// (and when memory runs out).
     CString GetSheetName(int nIndex) const;
     /// The active sheet's name; the empty text when no workbook is open.
     CString GetActiveSheetName() const;

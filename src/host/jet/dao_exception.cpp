@@ -1,6 +1,6 @@
-#include <cstring>
-
 #include "qdb/host/dao.h"
+
+#include "host/error_text.h"
 
 CDaoException::CDaoException(long lErrorCode, const CString &strDescription) : m_pErrorInfo(&m_errorInfo)
 {
@@ -13,11 +13,7 @@ CDaoException::~CDaoException() = default;
 
 BOOL CDaoException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT *pnHelpContext)
 {
-    if (pnHelpContext)
-        *pnHelpContext = 0;
-    if (!lpszError || nMaxError == 0)
-        return FALSE;
-    std::strncpy(lpszError, m_errorInfo.m_strDescription, nMaxError - 1);
-    lpszError[nMaxError - 1] = '\0';
-    return TRUE;
+    // The description may carry a table name in the ANSI code page: the cut
+    // must not split one of its characters.
+    return qdb_host::CopyErrorText(m_errorInfo.m_strDescription, lpszError, nMaxError, pnHelpContext);
 }

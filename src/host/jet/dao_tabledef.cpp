@@ -1,25 +1,21 @@
-#include "dao_mdb.h"
+#include <new>
+
+#include "dao_jet.h"
 #include "host/text_convert.h"
+#include "reader_protocol.h"
 
 using qdb::dao::ThrowDaoException;
 
 namespace {
 
-// The column's "Required" property; a column without stored properties is not required.
-BOOL IsRequired(const MdbColumn *column)
-{
-    const char *required = mdb_col_get_prop(column, "Required");
-    return required && g_ascii_strcasecmp(required, "yes") == 0;
-}
-
-CDaoFieldInfo FieldInfoFromColumn(const MdbColumn *column)
+CDaoFieldInfo FieldInfoFromColumn(const qdb::jetreader::Column &column)
 {
     CDaoFieldInfo info;
-    info.m_strName = qdb_host::Utf8ToAnsi(column->name);
-    info.m_nType = qdb::dao::DaoTypeFromMdb(column->col_type);
-    info.m_lSize = column->col_size;
-    info.m_nOrdinalPosition = static_cast<short>(column->col_num);
-    info.m_bRequired = IsRequired(column);
+    info.m_strName = qdb_host::Utf8ToAnsi(column.name.c_str());
+    info.m_nType = qdb::dao::DaoTypeFromJet(column.type);
+    info.m_lSize = column.size;
+    info.m_nOrdinalPosition = static_cast<short>(column.ordinal);
+    info.m_bRequired = column.required;
     return info;
 }
 
@@ -30,25 +26,27 @@ CDaoTableDef::CDaoTableDef(CDaoDatabase *pDatabase) : m_pDatabase(pDatabase) {}
 CDaoTableDef::~CDaoTableDef() = default;
 
 void CDaoTableDef::Open(LPCTSTR lpszName)
-{
+try {
     Close();
     CString strName(lpszName ? lpszName : "");
     if (!m_pDatabase || !m_pDatabase->IsOpen())
         ThrowDaoException(DAOERR_OBJECT_INVALID, "The database is not open.");
-    MdbHandle *handle = m_pDatabase->m_pFile->handle.get();
     std::string name = qdb_host::AnsiToUtf8(strName);
-    // libmdb matches table names without regard to letter case, as Jet does.
-    qdb::dao::MdbTableDefPtr table(name.empty() ? nullptr : mdb_read_table_by_name(handle, name.data(), MDB_TABLE));
-    if (!table || !mdb_read_columns(table.get()))
+    const qdb::jetreader::Answer answer = name.empty() ? qdb::jetreader::Answer()
+                                                       : qdb::dao::AskReader(m_pDatabase->m_pFile->descriptor.Get(),
+                                                                             {qdb::jetreader::kTableRequest, name});
+    if (answer.kind != qdb::jetreader::Answer::Kind::table)
         ThrowDaoException(DAOERR_OBJECT_NOT_FOUND, "Could not find the table '" + strName + "'.");
 
     std::vector<CDaoFieldInfo> fields;
-    fields.reserve(table->num_cols);
-    for (guint i = 0; i < table->num_cols; ++i)
-        fields.push_back(FieldInfoFromColumn(static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i))));
+    fields.reserve(answer.columns.size());
+    for (const qdb::jetreader::Column &column : answer.columns)
+        fields.push_back(FieldInfoFromColumn(column));
     m_fields = std::move(fields);
-    m_strName = qdb_host::Utf8ToAnsi(table->name);
+    m_strName = qdb_host::Utf8ToAnsi(answer.tableName.c_str());
     m_bOpen = TRUE;
+} catch (const std::bad_alloc &) {
+    qdb::dao::ThrowNoMemory();
 }
 
 void CDaoTableDef::Close()
@@ -73,7 +71,7 @@ const CDaoFieldInfo &CDaoTableDef::CheckedField(int nIndex) const
 }
 
 void CDaoTableDef::GetFieldInfo(int nIndex, CDaoFieldInfo &fieldinfo, DWORD dwInfoOptions) const
-{
+try {
     const CDaoFieldInfo &field = CheckedField(nIndex);
     fieldinfo.m_strName = field.m_strName;
     fieldinfo.m_nType = field.m_nType;
@@ -82,13 +80,17 @@ void CDaoTableDef::GetFieldInfo(int nIndex, CDaoFieldInfo &fieldinfo, DWORD dwIn
         fieldinfo.m_nOrdinalPosition = field.m_nOrdinalPosition;
         fieldinfo.m_bRequired = field.m_bRequired;
     }
+} catch (const std::bad_alloc &) {
+    qdb::dao::ThrowNoMemory();
 }
 
 void CDaoTableDef::GetFieldInfo(LPCTSTR lpszName, CDaoFieldInfo &fieldinfo, DWORD dwInfoOptions) const
-{
+try {
     short count = GetFieldCount();
     int index = 0;
     while (index < count && m_fields[static_cast<size_t>(index)].m_strName.CompareNoCase(lpszName ? lpszName : "") != 0)
         ++index;
     GetFieldInfo(index, fieldinfo, dwInfoOptions);
+} catch (const std::bad_alloc &) {
+    qdb::dao::ThrowNoMemory();
 }

@@ -1,5 +1,7 @@
 #include "qdb/host/spreadsheet.h"
 
+#include <new>
+
 #include <zip.h>
 
 #include "spreadsheet_workbook.h"
@@ -33,15 +35,19 @@ CXLControl::~CXLControl() = default;
 BOOL CXLControl::OpenXL(CString strPath, CString strSheet)
 {
     QuitXL();
-    const std::string path = qdb_host::AnsiToUtf8(strPath);
-    int error = 0;
-    std::unique_ptr<zip, ArchiveCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
-    qdb::xlsx::Workbook workbook;
-    if (!archive || !qdb::xlsx::ReadWorkbook(archive.get(), workbook))
+    try {
+        const std::string path = qdb_host::AnsiToUtf8(strPath);
+        int error = 0;
+        std::unique_ptr<zip, ArchiveCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
+        qdb::xlsx::Workbook workbook;
+        if (!archive || !qdb::xlsx::ReadWorkbook(archive.get(), workbook))
+            return FALSE;
+        m_archive = std::move(archive);
+        m_sheetNames = std::move(workbook.sheetNames);
+        m_nActiveSheet = workbook.activeSheet;
+    } catch (const std::bad_alloc &) {
         return FALSE;
-    m_archive = std::move(archive);
-    m_sheetNames = std::move(workbook.sheetNames);
-    m_nActiveSheet = workbook.activeSheet;
+    }
     if (!strSheet.IsEmpty() && !SetActiveSheet(strSheet)) {
         QuitXL();
         return FALSE;
@@ -51,12 +57,15 @@ BOOL CXLControl::OpenXL(CString strPath, CString strSheet)
 
 BOOL CXLControl::SetActiveSheet(const CString &strSheet)
 {
-    const std::string wanted = qdb_host::AnsiToUtf8(strSheet);
-    for (size_t i = 0; i < m_sheetNames.size(); ++i) {
-        if (EqualNoCase(m_sheetNames[i], wanted)) {
-            m_nActiveSheet = static_cast<int>(i);
-            return TRUE;
+    try {
+        const std::string wanted = qdb_host::AnsiToUtf8(strSheet);
+        for (size_t i = 0; i < m_sheetNames.size(); ++i) {
+            if (EqualNoCase(m_sheetNames[i], wanted)) {
+                m_nActiveSheet = static_cast<int>(i);
+                return TRUE;
+            }
         }
+    } catch (const std::bad_alloc &) {
     }
     return FALSE;
 }
@@ -72,7 +81,11 @@ CString CXLControl::GetSheetName(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= GetSheetCount())
         return CString();
-    return CString(qdb_host::Utf8ToAnsi(m_sheetNames[static_cast<size_t>(nIndex)].c_str()));
+    try {
+        return CString(qdb_host::Utf8ToAnsi(m_sheetNames[static_cast<size_t>(nIndex)].c_str()));
+    } catch (const std::bad_alloc &) {
+        return CString();
+    }
 }
 
 CString CXLControl::GetActiveSheetName() const { return GetSheetName(m_nActiveSheet); }

@@ -29,23 +29,48 @@ const char *Attribute(const char **attributes, const char *wanted)
 
 struct ParseState {
     Workbook &workbook;
+    XML_Parser parser;
+    size_t nameBytes = 0;
     int depthInSheets = 0; // > 0 inside <sheets>
+    bool refused = false;  // over a limit, or out of memory: the parser is stopped
 };
+
+void Refuse(ParseState &state)
+{
+    state.refused = true;
+    XML_StopParser(state.parser, XML_FALSE);
+}
+
+void AddSheet(ParseState &state, const char *name)
+{
+    const size_t length = std::strlen(name);
+    if (state.workbook.sheetNames.size() == kMaxSheets || length > kMaxNameBytes - state.nameBytes) {
+        Refuse(state);
+        return;
+    }
+    state.nameBytes += length;
+    state.workbook.sheetNames.emplace_back(name, length);
+}
 
 void StartElement(void *userData, const char *name, const char **attributes)
 {
     auto &state = *static_cast<ParseState *>(userData);
-    const char *local = LocalName(name);
-    if (state.depthInSheets > 0) {
-        if (state.depthInSheets == 1 && std::strcmp(local, "sheet") == 0)
-            if (const char *sheetName = Attribute(attributes, "name"))
-                state.workbook.sheetNames.emplace_back(sheetName);
-        ++state.depthInSheets;
-    } else if (std::strcmp(local, "sheets") == 0) {
-        state.depthInSheets = 1;
-    } else if (std::strcmp(local, "workbookView") == 0) {
-        if (const char *activeTab = Attribute(attributes, "activeTab"))
-            state.workbook.activeSheet = std::atoi(activeTab);
+    // Nothing may unwind through expat's C frames: a failed allocation stops the parse instead.
+    try {
+        const char *local = LocalName(name);
+        if (state.depthInSheets > 0) {
+            if (state.depthInSheets == 1 && std::strcmp(local, "sheet") == 0)
+                if (const char *sheetName = Attribute(attributes, "name"))
+                    AddSheet(state, sheetName);
+            ++state.depthInSheets;
+        } else if (std::strcmp(local, "sheets") == 0) {
+            state.depthInSheets = 1;
+        } else if (std::strcmp(local, "workbookView") == 0) {
+            if (const char *activeTab = Attribute(attributes, "activeTab"))
+                state.workbook.activeSheet = std::atoi(activeTab);
+        }
+    } catch (...) {
+        Refuse(state);
     }
 }
 
@@ -71,17 +96,19 @@ bool ReadWorkbook(zip_t *archive, Workbook &workbook)
     std::unique_ptr<XML_ParserStruct, ParserFreer> parser(XML_ParserCreateNS(nullptr, '|'));
     if (!entry || !parser)
         return false;
-    ParseState state{workbook};
+    ParseState state{workbook, parser.get()};
     XML_SetUserData(parser.get(), &state);
     XML_SetElementHandler(parser.get(), StartElement, EndElement);
 
     char chunk[16384];
+    size_t total = 0;
     for (;;) {
         const zip_int64_t read = zip_fread(entry.get(), chunk, sizeof chunk);
-        if (read < 0)
+        if (read < 0 || static_cast<size_t>(read) > kMaxWorkbookBytes - total)
             return false;
+        total += static_cast<size_t>(read);
         const bool last = read == 0;
-        if (XML_Parse(parser.get(), chunk, static_cast<int>(read), last) != XML_STATUS_OK)
+        if (XML_Parse(parser.get(), chunk, static_cast<int>(read), last) != XML_STATUS_OK || state.refused)
             return false;
         if (last)
             break;

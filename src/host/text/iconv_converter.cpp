@@ -1,6 +1,7 @@
 #include "iconv_converter.h"
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,61 @@ IconvDescriptor OpenFor(const CodePage &page, Direction direction)
     return IconvDescriptor(page.iconvName, "UTF-8");
 }
 
+// U+E0080 in UTF-8 (F3 A0 82 80) and its low surrogate in UTF-16 (after DB40).
+constexpr unsigned char kUntaggedThird = 0x82, kUntaggedFourth = 0x80;
+constexpr WCHAR kTagHighSurrogate = 0xDB40, kUntaggedLowSurrogate = 0xDC80;
+
+// U+E0000 to U+E007F: F3 A0 80..81 xx in UTF-8, DB40 DC00..DC7F in UTF-16.
+bool IsTagCharacter(const unsigned char *p, const unsigned char *end)
+{
+    return end - p >= 4 && p[0] == 0xF3 && p[1] == 0xA0 && (p[2] == 0x80 || p[2] == 0x81) && (p[3] & 0xC0) == 0x80;
+}
+
+bool IsTagCharacter(const WCHAR *p, const WCHAR *end)
+{
+    return end - p >= 2 && p[0] == kTagHighSurrogate && p[1] >= 0xDC00 && p[1] < kUntaggedLowSurrogate;
+}
+
 } // namespace
+
+void ExposeTagCharacters(const char *&data, size_t length, std::string &copy)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(data);
+    const auto *end = begin + length;
+    const auto *p = begin;
+    while ((p = static_cast<const unsigned char *>(std::memchr(p, 0xF3, static_cast<size_t>(end - p)))) &&
+           !IsTagCharacter(p, end))
+        ++p;
+    if (p == nullptr)
+        return;
+    copy.assign(data, length);
+    for (size_t i = static_cast<size_t>(p - begin); i + 4 <= length; ++i) {
+        if (IsTagCharacter(begin + i, end)) {
+            copy[i + 2] = static_cast<char>(kUntaggedThird);
+            copy[i + 3] = static_cast<char>(kUntaggedFourth);
+            i += 3;
+        }
+    }
+    data = copy.data();
+}
+
+void ExposeTagCharacters(const WCHAR *&data, size_t length, std::vector<WCHAR> &copy)
+{
+    const WCHAR *end = data + length;
+    const WCHAR *p = data;
+    while (p < end && !IsTagCharacter(p, end))
+        ++p;
+    if (p == end)
+        return;
+    copy.assign(data, end);
+    for (size_t i = static_cast<size_t>(p - data); i + 2 <= length; ++i) {
+        if (IsTagCharacter(copy.data() + i, copy.data() + length)) {
+            copy[i + 1] = kUntaggedLowSurrogate;
+            ++i;
+        }
+    }
+    data = copy.data();
+}
 
 IconvDescriptor::IconvDescriptor(const char *toCode, const char *fromCode) : m_descriptor(iconv_open(toCode, fromCode))
 {

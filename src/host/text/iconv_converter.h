@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <iconv.h>
+#include <string>
+#include <vector>
 
 #include "code_pages.h"
 
@@ -48,6 +50,15 @@ struct Replacement {
     const char *bytes;
     size_t length;
 };
+
+// glibc's iconv passes over the Unicode tag characters (U+E0000 to U+E007F)
+// without a word, where Windows gives the default character, as for any
+// character a page lacks. Before a text in UTF-8 or UTF-16 goes to iconv
+// toward a code page, each of them is swapped here for U+E0080, which no page
+// has either, so that iconv refuses it like the others. The text is copied
+// only when it holds one; data then points into copy.
+void ExposeTagCharacters(const char *&data, size_t length, std::string &copy);
+void ExposeTagCharacters(const WCHAR *&data, size_t length, std::vector<WCHAR> &copy);
 
 // Converts all of [in, in + inLength) into out (replaced, not appended),
 // asking onFailure(at, left) for each position iconv refuses. Out is a

@@ -64,6 +64,8 @@ bool DoubleByteConvert(const CodePage &page, Toward toward, const char *data, si
     }
     // Whatever iconv refuses, an ill-formed subpart or a character the page
     // lacks, is one character: one default character.
+    std::string untagged;
+    ExposeTagCharacters(data, length, untagged);
     ConvertAll(descriptor, data, length, out, [](const char *at, size_t left) {
         const auto *p = reinterpret_cast<const unsigned char *>(at);
         char32_t cp;

@@ -87,6 +87,8 @@ bool Utf16ToMultiByte(const CodePage &page, const WCHAR *data, size_t length, co
     const iconv_t descriptor = CachedDescriptor(page, Direction::FromUtf16);
     if (descriptor == nullptr)
         return false;
+    std::vector<WCHAR> untagged;
+    ExposeTagCharacters(data, length, untagged);
     const char *bytes = reinterpret_cast<const char *>(data);
     ConvertAll(descriptor, bytes, length * sizeof(WCHAR), out, [&](const char *at, size_t left) {
         replaced = true;

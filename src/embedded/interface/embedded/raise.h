@@ -9,6 +9,11 @@ namespace qdb_embedded {
 // A NULL message leaves the text to the code's table row.
 [[noreturn]] void RaiseQDB(int code, const char *message = nullptr);
 
+// Raises code 7 (SQLITE_NOMEM, "Memory allocation failed.") for an
+// allocation that failed, so that no std::bad_alloc leaves the classes that
+// raise CQDBException. Needs no memory of its own to do so.
+[[noreturn]] void RaiseNoMemory();
+
 // Raises the engine's result code unless it is SQLITE_OK.
 inline void CheckEngine(int rc)
 {

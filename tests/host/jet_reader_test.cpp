@@ -1,0 +1,283 @@
+// The Jet reader program's run and its answer, below the DAO classes: how the
+// program is started and ended, and what the library makes of what it says.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "reader_answer.h"
+#include "reader_process.h"
+#include "reader_protocol.h"
+#include "support/jet_fixture.h"
+#include "support/limited_child.h"
+
+namespace {
+
+using qdb::dao::FileDescriptor;
+using qdb::dao::ReaderLimits;
+using qdb::dao::ReaderRun;
+using qdb::dao::RunReader;
+using qdb::jetreader::Answer;
+using qdb::jetreader::DecodeAnswer;
+
+const ReaderLimits kGenerous{20000, 1 << 20};
+
+// Runs a shell command as the reader program, with /dev/null as its file.
+ReaderRun RunShell(const std::string &command, const ReaderLimits &limits = kGenerous,
+                   const std::vector<const char *> &passed = {})
+{
+    FileDescriptor file(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    return RunReader("/bin/sh", {"-c", command}, file.Get(), passed, limits);
+}
+
+using qdbtest::NoChildLeft;
+
+TEST(ReaderProcess, GetsOnlyItsFileTheAnswerPipeAndDevNullAsDescriptors)
+{
+    // A descriptor of the application without close-on-exec is not inherited.
+    FileDescriptor devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    FileDescriptor stray(::fcntl(devNull.Get(), F_DUPFD, 10));
+    ASSERT_TRUE(stray.IsOpen());
+    // The shell's own descriptors first; then those of ls, which adds one
+    // for the folder it lists.
+    const ReaderRun run = RunShell("o=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2 /proc/$$/fd/3); "
+                                   "echo $o >&4; exec ls /proc/self/fd >&4");
+    ASSERT_EQ(run.end, ReaderRun::End::answered);
+    EXPECT_EQ(run.answer, "/dev/null /dev/null /dev/null /dev/null\n0\n1\n2\n3\n4\n5\n");
+    EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(ReaderProcess, GetsOnlyThePassedEnvironmentAnEmptySignalMaskAndDefaultActions)
+{
+    ::setenv("QDB_TEST_PASSED", "yes", 1);
+    ::setenv("QDB_TEST_DROPPED", "yes", 1);
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &previous), 0);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction usr1 {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &ignore, &usr1), 0);
+
+    const ReaderRun run = RunShell("env | grep QDB_TEST_ >&4; grep -E '^Sig(Blk|Ign)' /proc/$$/status | cut -f2 >&4",
+                                   kGenerous, {"QDB_TEST_PASSED", "QDB_TEST_UNSET"});
+
+    ::sigaction(SIGUSR1, &usr1, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::unsetenv("QDB_TEST_PASSED");
+    ::unsetenv("QDB_TEST_DROPPED");
+    ASSERT_EQ(run.end, ReaderRun::End::answered);
+    std::istringstream lines(run.answer);
+    std::string environment, blockedMask, ignoredMask;
+    lines >> environment >> blockedMask >> ignoredMask;
+    EXPECT_EQ(environment, "QDB_TEST_PASSED=yes");
+    // Signals 1 to 31; the C library's own (32 and up) are its business.
+    EXPECT_EQ(std::stoull(blockedMask, nullptr, 16) & 0x7FFFFFFFu, 0u) << blockedMask;
+    EXPECT_EQ(std::stoull(ignoredMask, nullptr, 16) & 0x7FFFFFFFu, 0u) << ignoredMask;
+}
+
+TEST(ReaderProcess, AProgramThatOverrunsItsTimeOrAnswerIsKilledAndReaped)
+{
+    const ReaderRun slow = RunShell("exec sleep 60", ReaderLimits{200, 1 << 20});
+    EXPECT_EQ(slow.end, ReaderRun::End::timedOut);
+    EXPECT_TRUE(NoChildLeft());
+
+    // Closing its answer descriptor is not the end of a program that lingers.
+    const ReaderRun closed = RunShell("echo early >&4; exec 4>&-; exec sleep 60", ReaderLimits{200, 1 << 20});
+    EXPECT_EQ(closed.end, ReaderRun::End::answered);
+    EXPECT_EQ(closed.answer, "early\n");
+    EXPECT_TRUE(NoChildLeft());
+
+    const ReaderRun talkative = RunShell("exec yes >&4", ReaderLimits{20000, 100000});
+    EXPECT_EQ(talkative.end, ReaderRun::End::tooLong);
+    EXPECT_LE(talkative.answer.size(), 100000u);
+    EXPECT_TRUE(NoChildLeft());
+
+    const ReaderRun missing = RunReader("/nonexistent/qdb-jet-reader", {}, 0, {}, kGenerous);
+    EXPECT_EQ(missing.end, ReaderRun::End::notStarted);
+    EXPECT_EQ(missing.startError, ENOENT);
+}
+
+// An application may ignore SIGCHLD (the system then reaps children at once,
+// and waitpid fails with ECHILD) or reap every child in its handler.
+void ReapEveryChild(int)
+{
+    const int saved = errno;
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
+    errno = saved;
+}
+
+class ChildSignal : public ::testing::TestWithParam<void (*)(int)> {};
+
+TEST_P(ChildSignal, WhateverTheApplicationDoesWithItTheAnswerAndTheEndAreRight)
+{
+    struct sigaction action {};
+    action.sa_handler = GetParam();
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &action, &previous), 0);
+    const ReaderRun answered = RunShell("echo answer >&4");
+    const ReaderRun slow = RunShell("exec sleep 60", ReaderLimits{200, 1 << 20});
+    ::sigaction(SIGCHLD, &previous, nullptr);
+
+    EXPECT_EQ(answered.end, ReaderRun::End::answered);
+    EXPECT_EQ(answered.answer, "answer\n");
+    EXPECT_EQ(slow.end, ReaderRun::End::timedOut);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispositions, ChildSignal, ::testing::Values(SIG_IGN, &ReapEveryChild),
+                         [](const ::testing::TestParamInfo<void (*)(int)> &info) {
+                             return std::string(info.param == SIG_IGN ? "Ignored" : "ReapedByTheApplication");
+                         });
+
+// Answers built by hand, in the form reader_protocol.h gives.
+std::string Record(char tag, const std::string &payload)
+{
+    std::string record(1, tag);
+    for (int i = 0; i < 4; ++i)
+        record += static_cast<char>((payload.size() >> (8 * i)) & 0xFF);
+    return record + payload;
+}
+
+std::string Little(uint32_t value, int width)
+{
+    std::string bytes;
+    for (int i = 0; i < width; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+std::string Column(int type, int32_t size, int32_t ordinal, int required, const std::string &name)
+{
+    return Record('C', Little(static_cast<uint32_t>(type), 2) + Little(static_cast<uint32_t>(size), 4) +
+                           Little(static_cast<uint32_t>(ordinal), 4) + Little(static_cast<uint32_t>(required), 1) +
+                           name);
+}
+
+const std::string kMagic(qdb::jetreader::kMagic, sizeof qdb::jetreader::kMagic);
+const std::string kTable = kMagic + Record('T', "Table1") + Column(10, 50, 0, 0, "A") +
+                           Column(16, 17, 300, 1, "\xED\x95\x9C") + Record('E', Little(2, 4));
+
+TEST(ReaderAnswer, DecodesEachKindOfAnswer)
+{
+    EXPECT_EQ(DecodeAnswer(kMagic + Record('D', "")).kind, Answer::Kind::database);
+    EXPECT_EQ(DecodeAnswer(kMagic + Record('F', "")).kind, Answer::Kind::failed);
+
+    const Answer table = DecodeAnswer(kTable);
+    ASSERT_EQ(table.kind, Answer::Kind::table);
+    EXPECT_EQ(table.tableName, "Table1");
+    ASSERT_EQ(table.columns.size(), 2u);
+    EXPECT_EQ(table.columns[0].name, "A");
+    EXPECT_EQ(table.columns[0].type, 10);
+    EXPECT_EQ(table.columns[0].size, 50);
+    EXPECT_FALSE(table.columns[0].required);
+    EXPECT_EQ(table.columns[1].name, "\xED\x95\x9C");
+    EXPECT_EQ(table.columns[1].type, 16);
+    EXPECT_EQ(table.columns[1].ordinal, 300);
+    EXPECT_TRUE(table.columns[1].required);
+
+    const Answer noColumns = DecodeAnswer(kMagic + Record('T', "t") + Record('E', Little(0, 4)));
+    EXPECT_EQ(noColumns.kind, Answer::Kind::table);
+    EXPECT_TRUE(noColumns.columns.empty());
+}
+
+TEST(ReaderAnswer, AnAnswerCutShortAnywhereIsNoAnswer)
+{
+    for (size_t length = 0; length < kTable.size(); ++length)
+        EXPECT_EQ(DecodeAnswer(kTable.substr(0, length)).kind, Answer::Kind::invalid) << length;
+}
+
+TEST(ReaderAnswer, WhatTheProgramMustNotSayIsNoAnswer)
+{
+    const std::string table = kMagic + Record('T', "t");
+    const std::string end1 = Record('E', Little(1, 4));
+    std::string tooMany = table;
+    for (size_t i = 0; i <= qdb::jetreader::kMaxColumns; ++i)
+        tooMany += Column(10, 0, static_cast<int32_t>(i), 0, "c");
+    tooMany += Record('E', Little(static_cast<uint32_t>(qdb::jetreader::kMaxColumns + 1), 4));
+    const struct {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"another magic", "QJR2" + Record('D', "")},
+        {"two answers", kMagic + Record('D', "") + Record('F', "")},
+        {"bytes after the answer", kTable + "x"},
+        {"a payload to 'D'", kMagic + Record('D', "x")},
+        {"a column without its table", kMagic + Column(10, 0, 0, 0, "c") + end1},
+        {"an unknown record", table + Record('X', "") + Record('E', Little(0, 4))},
+        {"a count that differs", table + Column(10, 0, 0, 0, "c") + Record('E', Little(2, 4))},
+        {"a short column", table + Record('C', "1234567890") + end1},
+        {"a required flag of 2", table + Column(10, 0, 0, 2, "c") + end1},
+        {"a zero byte in a name", table + Column(10, 0, 0, 0, std::string("a\0b", 3)) + end1},
+        {"a name too long", table + Column(10, 0, 0, 0, std::string(qdb::jetreader::kMaxNameBytes + 1, 'n')) + end1},
+        {"a table without a name", kMagic + Record('T', "") + Record('E', Little(0, 4))},
+        {"a length beyond the answer", kMagic + "D\xFF\xFF\xFF\xFF"},
+        {"more columns than allowed", tooMany},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DecodeAnswer(c.bytes).kind, Answer::Kind::invalid) << c.what;
+}
+
+// The program itself, started by the shell instead of the library: it ends
+// normally (also under the sanitizers) and says what the DAO tests read.
+class ReaderProgram : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override
+    {
+        QDB_REQUIRE_JET_FIXTURES();
+        m_file = qdbtest::CopyJetFixture(GetParam(), m_folder);
+    }
+
+    // Runs the program on the fixture; its exit status, and its answer in `answer`.
+    int Run(const std::string &request, std::string &answer)
+    {
+        const std::string answerFile = m_folder.file("answer");
+        const std::string command = std::string("'") + QDB_JET_READER_PROGRAM + "' " + request + " 3<'" + m_file +
+                                    "' 4>'" + answerFile + "' >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(answerFile, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        answer = bytes.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    qdbtest::TempDir m_folder;
+    std::string m_file;
+};
+
+TEST_P(ReaderProgram, AnswersEachRequestAndEndsNormally)
+{
+    std::string answer;
+    EXPECT_EQ(Run("database", answer), 0);
+    EXPECT_EQ(DecodeAnswer(answer).kind, Answer::Kind::database);
+
+    EXPECT_EQ(Run("table TABLE3", answer), 0);
+    const Answer table = DecodeAnswer(answer);
+    ASSERT_EQ(table.kind, Answer::Kind::table);
+    EXPECT_EQ(table.tableName, "Table3");
+    ASSERT_EQ(table.columns.size(), 2u);
+    EXPECT_EQ(table.columns[0].name, "a");
+    EXPECT_EQ(table.columns[1].name, "b");
+
+    EXPECT_EQ(Run("table NoSuchTable", answer), 0);
+    EXPECT_EQ(DecodeAnswer(answer).kind, Answer::Kind::failed);
+    EXPECT_EQ(Run("nonsense", answer), 2);
+    EXPECT_EQ(answer, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(JetFiles, ReaderProgram,
+                         ::testing::Values("jet3-types.mdb", "jet4-types.mdb", "ace-types.accdb"),
+                         qdbtest::JetFixtureCaseName);
+
+} // namespace
