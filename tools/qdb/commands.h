@@ -25,6 +25,10 @@ void AddGridCommand(CLI::App &app, Invocation &invocation);
 void AddJetCommand(CLI::App &app, Invocation &invocation);
 void AddDsnCommand(CLI::App &app, Invocation &invocation);
 
+// A subcommand: its one-line summary (what the parent's help lists) and the
+// details its own help shows below the options.
+CLI::App *AddSubcommand(CLI::App &parent, const char *name, const char *summary, const std::string &details);
+
 // The options every subcommand takes (--codepage), and the choice of a
 // result format (--format, --null) for those that print tables.
 void AddCommonOptions(CLI::App &command, Invocation &invocation);

@@ -131,22 +131,25 @@ void TestDataSource(const DsnRequest &request)
 void AddDsnCommand(CLI::App &app, Invocation &invocation)
 {
     auto request = std::make_shared<DsnRequest>();
-    CLI::App *dsn = app.add_subcommand("dsn", "The data sources of the ODBC configuration");
+    CLI::App *dsn = AddSubcommand(app, "dsn", "The data sources of the ODBC configuration: list, add, test",
+                                  "See qdb dsn list --help, qdb dsn add --help and qdb dsn test --help.");
     dsn->require_subcommand(1);
     AddCommonOptions(*dsn, invocation);
 
-    CLI::App *list = dsn->add_subcommand(
-        "list", "List the user and the system data sources the driver manager sees, with their drivers and files");
+    CLI::App *list = AddSubcommand(
+        *dsn, "list", "List the data sources",
+        "List the user and the system data sources the driver manager sees, with their drivers and files");
     AddFormatOptions(*list, request->format);
     AddCommonOptions(*list, invocation);
     list->callback([request, &invocation] { invocation.work = [request] { ListDataSources(*request); }; });
 
-    CLI::App *add = dsn->add_subcommand(
-        "add", "Register a data source through the library. A server's data source (--driver or --mysql) is a "
-               "system one, written into odbc.ini of the folder ODBCSYSINI names, else /etc/odbc.ini: an ordinary "
-               "user can write it only with ODBCSYSINI naming a folder of their own, and is refused otherwise. "
-               "An Access file's (--access) is the user's own, written into the file ODBCINI names, else "
-               "~/.odbc.ini. No password is ever written: whoever connects passes it.");
+    CLI::App *add = AddSubcommand(
+        *dsn, "add", "Register a data source through the library",
+        "Register a data source through the library. A server's data source (--driver or --mysql) is a "
+        "system one, written into odbc.ini of the folder ODBCSYSINI names, else /etc/odbc.ini: an ordinary "
+        "user can write it only with ODBCSYSINI naming a folder of their own, and is refused otherwise. "
+        "An Access file's (--access) is the user's own, written into the file ODBCINI names, else "
+        "~/.odbc.ini. No password is ever written: whoever connects passes it.");
     add->add_option("name", request->name, "The data-source name")->required()->type_name("NAME");
     add->add_option("--driver", request->driver, "The driver, as odbcinst.ini names it")->type_name("DRIVER");
     add->add_flag("--mysql", request->bMySql, "The \"MySQL Driver\" (needs --database and --user)");
@@ -170,10 +173,11 @@ void AddDsnCommand(CLI::App &app, Invocation &invocation)
         invocation.work = [request] { AddDataSource(*request); };
     });
 
-    CLI::App *test = dsn->add_subcommand(
-        "test", "Connect to a data source and say whether it worked, with the driver's state and message when it "
-                "did not. The password comes from the environment variable QDB_PASSWORD, or, with --ask-password, "
-                "from a prompt on the terminal; never from the command line.");
+    CLI::App *test = AddSubcommand(
+        *dsn, "test", "Connect to a data source",
+        "Connect to a data source and say whether it worked, with the driver's state and message when it "
+        "did not. The password comes from the environment variable QDB_PASSWORD, or, with --ask-password, "
+        "from a prompt on the terminal; never from the command line.");
     test->add_option("name", request->name, "The data-source name")->required()->type_name("NAME");
     test->add_option("--user", request->user, "The user name to connect as")->type_name("USER");
     test->add_flag("--ask-password", request->bAskPassword,

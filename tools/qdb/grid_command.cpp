@@ -73,10 +73,11 @@ void RunGrid(const GridRequest &request)
 void AddGridCommand(CLI::App &app, Invocation &invocation)
 {
     auto request = std::make_shared<GridRequest>();
-    CLI::App *grid = app.add_subcommand(
-        "grid", "Load TABLE of FILE through the grid-table store and print the grid it fills: in the store's header "
-                "mode (the default) a fixed first row of field names, which the formats show as the header; "
-                "without it the columns are numbered. Cells are texts, as the grid holds them.");
+    CLI::App *grid = AddSubcommand(
+        app, "grid", "A table as the grid-table store fills a grid",
+        "Load TABLE of FILE through the grid-table store and print the grid it fills: in the store's header "
+        "mode (the default) a fixed first row of field names, which the formats show as the header; "
+        "without it the columns are numbered. Cells are texts, as the grid holds them.");
     grid->add_option("file", request->file, "The database file")->required()->type_name("FILE");
     grid->add_option("table", request->table, "The table to load")->required()->type_name("TABLE");
     grid->add_flag("--no-header", request->bNoHeader, "Load without the header row (row offset 0)");

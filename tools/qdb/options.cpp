@@ -11,6 +11,13 @@
 
 namespace qdbtool {
 
+CLI::App *AddSubcommand(CLI::App &parent, const char *name, const char *summary, const std::string &details)
+{
+    CLI::App *command = parent.add_subcommand(name, summary);
+    command->footer(details);
+    return command;
+}
+
 void AddCommonOptions(CLI::App &command, Invocation &invocation)
 {
     command
@@ -30,6 +37,7 @@ void AddCommonOptions(CLI::App &command, Invocation &invocation)
                            : "code page " + text + " is not one the library converts";
             },
             ""))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->type_name("CODEPAGE");
 }
 
@@ -42,6 +50,7 @@ void AddFormatOptions(CLI::App &command, FormatChoice &choice)
                     "box (a drawn table; the default on a terminal), csv (as `sqlite3 -csv -header` writes it; "
                     "the default otherwise) or json (one object per table, UTF-8)")
         ->check(CLI::IsMember({"box", "csv", "json"}).description(""))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->type_name("FORMAT");
     command
         .add_option("--null", choice.nullText,

@@ -3,5 +3,4 @@ namespace qdbtool {
 void AddInfoCommand(CLI::App &, Invocation &) {}
 void AddSqlCommand(CLI::App &, Invocation &) {}
 void AddTransferCommands(CLI::App &, Invocation &) {}
-void AddJetCommand(CLI::App &, Invocation &) {}
 } // namespace qdbtool
