@@ -22,6 +22,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The qdb developers")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The tools link libqdb, which no installed package provides while the
+# packages are made: the scan finds it in the build tree (and takes nothing
+# from it; the tools' dependency on the runtime package is a component one).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 # The runtime package ships its own shlibs entry, so that packages built
 # against it depend on it.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)

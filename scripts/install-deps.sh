@@ -33,9 +33,11 @@ test_groups=(
   "libFuzzer and clang's sanitizer runtimes, for the fuzz targets (not brought by clang-14 without its recommends)|libfuzzer-14-dev libclang-rt-14-dev"
   "the Debian package build and its dependency scan|dpkg-dev file"
   "the API reference, built from the public headers|doxygen"
+  "the sqlite3 shell, whose CSV the tool's is compared with|sqlite3"
 )
 bench_groups=(
   "the benchmark library and callgrind|libbenchmark-dev valgrind"
+  "the sqlite3 shell, which the tool's benchmark runs beside it|sqlite3"
 )
 
 case "${1:-all}" in

@@ -50,8 +50,9 @@ TEST(ToolCommandLine, EverySubcommandHasItsHelpWithTheCodePage)
     const auto top = RunQdb({"--help"});
     EXPECT_EQ(top.status, 0);
     for (const auto &command : kCommands) {
-        if (command.size() == 1)
+        if (command.size() == 1) {
             EXPECT_NE(top.out.find("  " + command[0]), std::string::npos) << command[0];
+        }
     }
 }
 
