@@ -5,8 +5,8 @@
 # checkout into the user's home, runs the tour command there, starts the test
 # servers as that user (on other ports while the root run's servers hold the
 # default ones) and runs the data-source registration and connection tests
-# against them, and the full-disk tests (made without root), with skips
-# counted as failures.
+# against them (the library's and the command-line tool's), and the full-disk
+# tests (made without root), with skips counted as failures.
 #   scripts/check-ordinary-user.sh <junit.xml>
 # The user's build trees stay in its home ($HOME/build), so a later run builds
 # only what changed; everything else is made afresh on each run.
@@ -70,12 +70,12 @@ as_user bash -c '
   rm -rf "$tour" "$log"
 
   ./scripts/build.sh "$QDB_BUILD_DIR/build" -DQDB_BUILD_TESTS=ON -DQDB_BUILD_EXAMPLES=ON \
-    --target test_odbc_registration test_odbc_connection test_durability_full_disk >/dev/null
+    --target test_odbc_registration test_odbc_connection test_durability_full_disk test_tools_dsn >/dev/null
   source scripts/use-test-servers.sh
   rm -f "$junit"
   QDB_REQUIRE_SERVERS=1 ctest --test-dir "$QDB_BUILD_DIR/build" --output-on-failure -j "$CTEST_PARALLEL_LEVEL" \
     --output-junit "$junit" --no-tests=error \
-    -R "^(odbc\.(RegistrationTest\.(Postgres|MySql)|Drivers/ConnectionTest\..*/(PostgreSQL|MariaDB))|durability\.Operations/FullDiskTest\..*)"
+    -R "^(odbc\.(RegistrationTest\.(Postgres|MySql)|Drivers/ConnectionTest\..*/(PostgreSQL|MariaDB))|durability\.Operations/FullDiskTest\..*|tools\.(ToolDsn\.(AddWrites|AnOrdinaryUsers).*|Servers/ToolDsnServer\..*))"
 ' ordinary-user "$checkout" "$junit" || status=1
 if [ -s "$junit" ]; then
   cp "$junit" "$results"

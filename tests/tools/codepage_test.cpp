@@ -73,12 +73,14 @@ TEST_F(ToolCodePage, InfoAndGridShowTheKoreanNamesAndCells)
 {
     const auto info = RunQdb({"info", m_file, "--codepage", "949"});
     EXPECT_EQ(info.status, 0) << info.err;
-    EXPECT_NE(info.out.find("table 부품: 2 rows\n  이름 TEXT\n  WEIGHT REAL\n"), std::string::npos) << info.out;
+    // The bound table's columns in the order of the framework's map.
+    EXPECT_NE(info.out.find("table 부품: 2 rows\n  WEIGHT REAL\n  이름 TEXT\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("table 목록: 1 row\n  id INTEGER\n  품명 TEXT\n"), std::string::npos) << info.out;
 
     const auto json = RunQdb({"info", m_file, "--json", "--codepage", "949"});
     EXPECT_EQ(json.status, 0) << json.err;
-    EXPECT_NE(json.out.find("{\"name\":\"부품\",\"rows\":2,\"columns\":[{\"name\":\"이름\",\"type\":\"TEXT\""),
+    EXPECT_NE(json.out.find("{\"name\":\"부품\",\"rows\":2,\"columns\":[{\"name\":\"WEIGHT\",\"type\":\"REAL\","
+                            "\"not_null\":false,\"default\":null,\"primary_key\":0,\"hidden\":0},{\"name\":\"이름\""),
               std::string::npos)
         << json.out;
 

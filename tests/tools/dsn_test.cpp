@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,9 @@ TEST_F(ToolDsn, AnOrdinaryUsersAddWritesOnlyTheUsersOwnFile)
     chmod(system.c_str(), root ? 0755 : 0555);
     chmod((system + "/odbc.ini").c_str(), 0444);
     chmod(user.c_str(), root ? 0777 : 0755);
+    // The folder is writable again when the test ends, so that it can be removed.
+    const std::unique_ptr<const char, void (*)(const char *)> reopen(system.c_str(),
+                                                                     [](const char *path) { chmod(path, 0755); });
     const std::vector<std::string> settings{"ODBCSYSINI=" + system, "ODBCINI=" + user + "/odbc.ini"};
     const auto asOrdinaryUser = [&](std::vector<std::string> arguments) {
         if (!root)

@@ -93,11 +93,13 @@ std::vector<std::string> ToolEnvironment(const std::vector<std::string> &setting
 }
 
 ProcessRun RunProcess(const std::string &program, const std::vector<std::string> &arguments,
-                      const std::vector<std::string> &settings, const std::string &input)
+                      const std::vector<std::string> &settings, const std::string &input, const std::string &folder)
 {
     Pipe in, out, err;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_adddup2(&actions, in.fds[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out.fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.fds[1], STDERR_FILENO);

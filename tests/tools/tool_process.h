@@ -21,9 +21,10 @@ struct ProcessRun {
 std::vector<std::string> ToolEnvironment(const std::vector<std::string> &settings = {});
 
 // Runs program with arguments (after its name), standard input given,
-// standard output and error read to their end.
+// standard output and error read to their end; in folder, when one is given.
 ProcessRun RunProcess(const std::string &program, const std::vector<std::string> &arguments,
-                      const std::vector<std::string> &settings = {}, const std::string &input = "");
+                      const std::vector<std::string> &settings = {}, const std::string &input = "",
+                      const std::string &folder = "");
 
 // The qdb program of this build tree.
 ProcessRun RunQdb(const std::vector<std::string> &arguments, const std::vector<std::string> &settings = {},

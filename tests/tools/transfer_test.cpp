@@ -120,10 +120,13 @@ protected:
                             "CREATE TABLE mine(v); INSERT INTO mine VALUES (1);");
     }
 
+    // The big file is the one read: the source of an import, the open file of the others.
     std::vector<std::string> Arguments(const std::string &transfer) const
     {
         if (transfer == "compact")
             return {transfer, m_main};
+        if (transfer == "import")
+            return {transfer, m_other, m_main};
         return {transfer, m_main, m_other};
     }
 

@@ -29,9 +29,13 @@ public:
 // Starts listening to what the library tells of failures: its diagnostics and
 // its message boxes, which go nowhere else.
 void ListenToLibrary();
-// What the library told of the latest failure since the last call, in one
-// line ("" when nothing); forgets it.
+// What the library told of the first failure since the last call (its
+// diagnostic, with the driver's state where there is one; else the message
+// boxes it showed), in one line ("" when nothing); forgets it.
 std::string TakeLibraryWords();
+// Forgets what the library told so far, before an operation whose failure
+// is to be told with the library's words.
+void ForgetLibraryWords();
 // A failure of what, with the library's words on it.
 [[noreturn]] void FailWithLibraryWords(const std::string &what);
 // The words of an exception the library raised, which this releases.

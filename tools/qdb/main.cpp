@@ -16,13 +16,15 @@ namespace {
 
 using namespace qdbtool;
 
-// A parse error in one line, with the subcommand it concerns.
+// A parse error in one line, pointing to the help of the subcommand it concerns.
 std::string UsageLine(const CLI::App *app, const CLI::Error &error)
 {
     std::string where = app->get_name();
-    for (const CLI::App *parent = app->get_parent(); parent != nullptr; parent = parent->get_parent())
-        where = parent->get_name() + " " + where;
-    return where + ": " + OneLine(error.what()) + " (see " + where + " --help)\n";
+    for (const CLI::App *command = app; !command->get_subcommands().empty();) {
+        command = command->get_subcommands().front();
+        where += " " + command->get_name();
+    }
+    return "qdb: " + OneLine(error.what()) + " (see " + where + " --help)\n";
 }
 
 int Report(int status, const std::string &text)
@@ -54,6 +56,20 @@ int main(int argc, char **argv)
     AddJetCommand(app, invocation);
     AddDsnCommand(app, invocation);
 
+    // Said before the parser would echo what follows them.
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--password" || argument.rfind("--password=", 0) == 0)
+            return Report(kExitUsage, "there is no --password: a password on the command line shows in ps and the "
+                                      "shell's history; set QDB_PASSWORD, or use dsn test --ask-password");
+    }
+    if (argc > 1 && argv[1][0] != '-') {
+        try {
+            app.get_subcommand(argv[1]);
+        } catch (const CLI::OptionNotFound &) {
+            return Report(kExitUsage, std::string("no subcommand ") + argv[1] + " (see qdb --help)");
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {
