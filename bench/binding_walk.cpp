@@ -4,6 +4,8 @@
 //   once) and copies the same columns.
 // - Adds: 10,000 records added with SetAdd and Update, beside raw prepared
 //   inserts; both in autocommit, one transaction per record.
+// - TransactionAdds: the same 10,000 adds inside one CQDBTransaction, beside
+//   the raw inserts between BEGIN and COMMIT.
 // The files live in $QDB_BENCH_DIR, else /dev/shm when it exists (so the run
 // measures the library and the engine's locking rather than the disk), else /tmp.
 #include <stdlib.h>
@@ -174,7 +176,21 @@ void Walk_raw(benchmark::State &state)
     sqlite3_close(db);
 }
 
-void Adds_qdb(benchmark::State &state)
+// The adds of both cases: kAdds records through SetAdd and Update.
+void AddParts(CQDBTable &table, Part &part)
+{
+    for (int i = 0; i < kAdds; ++i) {
+        table.SetAdd(false);
+        part.id = i;
+        part.qty = i % 977;
+        part.price = i * 0.25;
+        part.name.Format("part %d", i);
+        table.Update(-1);
+    }
+}
+
+// The adds, in autocommit or inside one transaction per iteration.
+void BoundAdds(benchmark::State &state, bool inTransaction)
 {
     PartsFile file("adds.qdb", nullptr);
     CQDBTable table;
@@ -185,19 +201,24 @@ void Adds_qdb(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        for (int i = 0; i < kAdds; ++i) {
-            table.SetAdd(false);
-            part.id = i;
-            part.qty = i % 977;
-            part.price = i * 0.25;
-            part.name.Format("part %d", i);
-            table.Update(-1);
+        if (!inTransaction) {
+            AddParts(table, part);
+            continue;
         }
+        CQDBTransaction transaction(*table.GetQDB());
+        AddParts(table, part);
+        if (!transaction.Commit())
+            state.SkipWithError("the commit failed");
     }
     state.SetItemsProcessed(state.iterations() * kAdds);
 }
 
-void Adds_raw(benchmark::State &state)
+void Adds_qdb(benchmark::State &state) { BoundAdds(state, false); }
+
+void TransactionAdds_qdb(benchmark::State &state) { BoundAdds(state, true); }
+
+// Raw prepared inserts of the same records, in autocommit or between BEGIN and COMMIT.
+void RawAdds(benchmark::State &state, bool inTransaction)
 {
     PartsFile file("adds.qdb", nullptr);
     sqlite3 *db = nullptr;
@@ -211,6 +232,8 @@ void Adds_raw(benchmark::State &state)
                        &insert, nullptr);
     char name[32];
     for (auto _ : state) {
+        if (inTransaction)
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (int i = 0; i < kAdds; ++i) {
             snprintf(name, sizeof name, "part %d", i);
             sqlite3_bind_int64(insert, 1, i);
@@ -224,11 +247,17 @@ void Adds_raw(benchmark::State &state)
             sqlite3_step(insert);
             sqlite3_reset(insert);
         }
+        if (inTransaction && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError("the commit failed");
     }
     state.SetItemsProcessed(state.iterations() * kAdds);
     sqlite3_finalize(insert);
     sqlite3_close(db);
 }
+
+void Adds_raw(benchmark::State &state) { RawAdds(state, false); }
+
+void TransactionAdds_raw(benchmark::State &state) { RawAdds(state, true); }
 
 } // namespace
 
@@ -236,5 +265,7 @@ BENCHMARK(Walk_qdb)->Unit(benchmark::kMillisecond);
 BENCHMARK(Walk_raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(Adds_qdb)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Adds_raw)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TransactionAdds_qdb)->Unit(benchmark::kMillisecond);
+BENCHMARK(TransactionAdds_raw)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 /// @file
 /// Everything qdb offers; applications include this one header.
 #include "qdb/host.h"
+#include "qdb/diagnostics.h"
 #include "qdb/embedded.h"
 #include "qdb/odbc.h"
 #include "qdb/querybuilder.h"

@@ -1,9 +1,27 @@
 #pragma once
 
+#include "diagnostics/report.h"
+#include "embedded/raise.h"
 #include "qdb/embedded/exception.h"
 #include "qdb/host/messagebox.h"
 
 namespace qdb_binding {
+
+// A member of the bound table, where its failures arise.
+inline qdb_diagnostics::Site Member(const char *operation) { return {QDBDIAG_BINDING, operation}; }
+
+// Tells the diagnostics handler that a member refused the call, and answers false.
+inline bool Refused(const char *operation, const char *reason) noexcept
+{
+    qdb_diagnostics::TellRefusal(Member(operation), FALSE, reason);
+    return false;
+}
+
+// A raise of the library's own (-1) in a member of the bound table.
+[[noreturn]] inline void RaiseOwn(const char *operation, const char *message)
+{
+    qdb_embedded::RaiseRefusal(Member(operation), -1, message, message);
+}
 
 // Runs work and answers whether it completed. A CQDBException is shown to the
 // user (exclamation icon) and released; any other exception is swallowed (a

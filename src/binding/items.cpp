@@ -64,7 +64,7 @@ void CQDBTable::ClearItem() { m_mapItem.RemoveAll(); }
 void CQDBTable::CheckDataItems()
 {
     if (m_mapItem.IsEmpty())
-        qdb_embedded::RaiseQDB(-1, "DATA ITEM is not registered. (0 items)");
+        qdb_binding::RaiseOwn("CQDBTable::CheckDataItems", "DATA ITEM is not registered. (0 items)");
 }
 
 void CQDBTable::ClearAllDataItems()

@@ -11,8 +11,11 @@
 
 bool CQDBTable::Query()
 try {
-    if (!IsDBLoaded() || m_nEditMode != 0)
-        return false;
+    const qdb_diagnostics::OperationScope scope(qdb_binding::Member("CQDBTable::Query"));
+    if (!IsDBLoaded())
+        return qdb_binding::Refused("CQDBTable::Query", "no database is loaded");
+    if (m_nEditMode != 0)
+        return qdb_binding::Refused("CQDBTable::Query", "a record is being added or edited");
     if (!m_bFieldsVerified && !CheckAllFields())
         return false;
     CString count;

@@ -64,13 +64,14 @@ void Exec(CQDB &db, const char *format, ...)
     CString sql;
     sql.FormatV(format, args);
     va_end(args);
-    qdb_embedded::CheckEngine(db.ExecCommand(sql));
+    qdb_embedded::CheckCommand(db, db.ExecCommand(sql));
 }
 
 } // namespace
 
 bool CQDBTable::CheckAllFields()
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_binding::Member("CQDBTable::CheckAllFields"));
     if (!IsDBLoaded())
         return false;
     const CString query = GetQuery(false, true, true);
@@ -122,7 +123,7 @@ bool CQDBTable::RebuildTable(const CString &storedList, const CString &newList, 
     // The connection's compiled look-up names the old table; it is made again on the next move.
     qdb_embedded::CachedRowLookup::Drop(m_db);
     const bool rebuilt = qdb_binding::SilencingFailures([&] {
-        qdb_embedded::CheckEngine(m_db.ExecCommand(" BEGIN TRANSACTION; "));
+        qdb_embedded::CheckCommand(m_db, m_db.ExecCommand(" BEGIN TRANSACTION; "));
         began = true;
         const char *t = table;
         const char *tmp = temp;
@@ -140,7 +141,7 @@ bool CQDBTable::RebuildTable(const CString &storedList, const CString &newList, 
         Exec(m_db, " DROP TABLE [%s]; ", tmp);
         // A refused commit (a busy database) would leave the transaction open and
         // every later write of the connection pending; it is rolled back instead.
-        qdb_embedded::CheckEngine(m_db.ExecCommand(" COMMIT TRANSACTION; "));
+        qdb_embedded::CheckCommand(m_db, m_db.ExecCommand(" COMMIT TRANSACTION; "));
         began = false;
 
         CString firstRow;

@@ -26,7 +26,7 @@ template <class Row> bool LoadItems(CQDBTable &table, const QDBITEM_MAP &items, 
         for (POSITION pos = items.GetStartPosition(); pos != nullptr;) {
             items.GetNextAssoc(pos, key, item);
             if (item.pData == nullptr)
-                qdb_embedded::RaiseQDB(-1, "Null data item found.");
+                RaiseOwn("CQDBTable::Move", "Null data item found.");
             const int column = item.nFieldIndex;
             switch (item.eType) {
             case QDBITEM_BOOL: *static_cast<unsigned char *>(item.pData) = row.GetValueInt64(column) != 0; break;

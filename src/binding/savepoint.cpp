@@ -18,6 +18,7 @@ CString Statement(const char *verb, const char *name)
 
 int ExecQuietly(CQDB &db, const CString &sql) noexcept
 {
+    const qdb_diagnostics::QuietScope cleanUp;
     int rc = 1;
     SilencingFailures([&] { rc = db.ExecCommand(sql); });
     return rc;
@@ -25,7 +26,7 @@ int ExecQuietly(CQDB &db, const CString &sql) noexcept
 
 Savepoint::Savepoint(CQDB &db, const char *name) : m_db(db), m_name(name), m_bOpen(false)
 {
-    qdb_embedded::CheckEngine(m_db.ExecCommand(Statement("SAVEPOINT", m_name)));
+    qdb_embedded::CheckCommand(m_db, m_db.ExecCommand(Statement("SAVEPOINT", m_name)));
     m_bOpen = true;
 }
 
@@ -39,8 +40,14 @@ void Savepoint::Release()
 {
     const int rc = m_db.ExecCommand(Statement("RELEASE", m_name));
     if (rc != 0) {
-        RollBack();
-        qdb_embedded::RaiseQDB(rc);
+        // Raised first, so that it carries what the engine said of the
+        // release, not of the rollback after it.
+        try {
+            qdb_embedded::RaiseCommandFailure(m_db, rc);
+        } catch (CQDBException *) {
+            RollBack();
+            throw;
+        }
     }
     m_bOpen = false;
 }

@@ -2,6 +2,7 @@
 // text, creating the table from the items, and the forwarded file operations.
 #include <new>
 
+#include "failure.h"
 #include "item_walk.h"
 #include "savepoint.h"
 #include "embedded/cached_row_lookup.h"
@@ -10,6 +11,9 @@
 #include "qdb/binding/table.h"
 
 using qdb_binding::ForEachItem;
+using qdb_binding::Member;
+using qdb_binding::Refused;
+using qdb_diagnostics::OperationScope;
 
 namespace {
 
@@ -64,8 +68,9 @@ void CQDBTable::Initialize()
 
 bool CQDBTable::LoadDB(const CString &strPath, bool bCreate, bool bNoTable)
 {
+    const OperationScope scope(Member("CQDBTable::LoadDB"));
     if (strPath.IsEmpty())
-        return false;
+        return Refused("CQDBTable::LoadDB", "the path is empty");
     Initialize();
     if (!bCreate)
         return m_db.OpenDB(strPath, false);
@@ -135,7 +140,7 @@ try {
 void CQDBTable::CreateTable()
 try {
     if (m_strTableName.IsEmpty() || m_mapItem.IsEmpty())
-        qdb_embedded::RaiseQDB(-1, "DB Schema Error! (TableName or Data Item is Empty)");
+        qdb_binding::RaiseOwn("CQDBTable::CreateTable", "DB Schema Error! (TableName or Data Item is Empty)");
     CreateTable(m_strTableName);
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();
@@ -143,6 +148,7 @@ try {
 
 void CQDBTable::CreateTable(const CString &strName)
 try {
+    const OperationScope scope(Member("CQDBTable::CreateTable"));
     CheckDataItems();
     CString create;
     create.Format(" CREATE TABLE [%s] (", static_cast<const char *>(strName));
@@ -161,8 +167,8 @@ try {
     // file never costs the stored table.
     qdb_embedded::CachedRowLookup::Drop(m_db);
     qdb_binding::Savepoint savepoint(m_db, "QDB_CREATE_TABLE");
-    qdb_embedded::CheckEngine(m_db.ExecCommand(drop));
-    qdb_embedded::CheckEngine(m_db.ExecCommand(create));
+    qdb_embedded::CheckCommand(m_db, m_db.ExecCommand(drop));
+    qdb_embedded::CheckCommand(m_db, m_db.ExecCommand(create));
     savepoint.Release();
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();
@@ -170,22 +176,31 @@ try {
 
 bool CQDBTable::CompactDB()
 {
-    if (!IsDBLoaded() || m_nEditRowID != 0 || m_nEditMode != 0)
-        return false;
+    const OperationScope scope(Member("CQDBTable::CompactDB"));
+    if (!IsDBLoaded())
+        return Refused("CQDBTable::CompactDB", "no database is loaded");
+    if (m_nEditRowID != 0 || m_nEditMode != 0)
+        return Refused("CQDBTable::CompactDB", "a record is being added or edited");
     return m_db.CompactDB();
 }
 
 bool CQDBTable::ImportDB(CString strPath)
 {
-    if (!IsDBLoaded() || strPath.IsEmpty())
-        return false;
+    const OperationScope scope(Member("CQDBTable::ImportDB"));
+    if (!IsDBLoaded())
+        return Refused("CQDBTable::ImportDB", "no database is loaded");
+    if (strPath.IsEmpty())
+        return Refused("CQDBTable::ImportDB", "the path is empty");
     return m_db.ImportDB(strPath);
 }
 
 bool CQDBTable::ExportDB(CString strPath)
 try {
-    if (!IsDBLoaded() || strPath.IsEmpty())
-        return false;
+    const OperationScope scope(Member("CQDBTable::ExportDB"));
+    if (!IsDBLoaded())
+        return Refused("CQDBTable::ExportDB", "no database is loaded");
+    if (strPath.IsEmpty())
+        return Refused("CQDBTable::ExportDB", "the path is empty");
     // Exporting onto the open file would delete it; the same file is known by
     // its identity, since on Linux one file has many paths and letter case counts.
     if (qdb_host::SameFile(strPath, m_db.GetPath()))

@@ -12,6 +12,9 @@
 #include "sqltext/literal.h"
 
 using qdb_binding::ForEachItem;
+using qdb_binding::Member;
+using qdb_binding::Refused;
+using qdb_diagnostics::OperationScope;
 
 namespace {
 
@@ -128,8 +131,10 @@ CString SetColumnSql(const CString &table, const CString &column, __int64 rowid)
 
 bool CQDBTable::SetAdd(bool bClear)
 {
-    if (!IsDBLoaded() || m_nEditRowID != 0 || m_nEditMode != 0)
-        return false;
+    if (!IsDBLoaded())
+        return Refused("CQDBTable::SetAdd", "no database is loaded");
+    if (m_nEditRowID != 0 || m_nEditMode != 0)
+        return Refused("CQDBTable::SetAdd", "a record is already being added or edited");
     if (bClear)
         ClearAllDataItems();
     m_nEditMode = 1;
@@ -138,8 +143,12 @@ bool CQDBTable::SetAdd(bool bClear)
 
 bool CQDBTable::SetEdit()
 {
-    if (!IsDBLoaded() || m_nEditRowID != 0 || m_arrRowID.IsEmpty() || m_nQueryRecordCount <= 0 || m_nEditMode != 0)
-        return false;
+    if (!IsDBLoaded())
+        return Refused("CQDBTable::SetEdit", "no database is loaded");
+    if (m_nEditRowID != 0 || m_nEditMode != 0)
+        return Refused("CQDBTable::SetEdit", "a record is already being added or edited");
+    if (m_arrRowID.IsEmpty() || m_nQueryRecordCount <= 0)
+        return Refused("CQDBTable::SetEdit", "no query has found a record to edit");
     m_nEditMode = 2;
     m_nEditRowID = GetCurRecordRowID();
     return true;
@@ -147,11 +156,16 @@ bool CQDBTable::SetEdit()
 
 bool CQDBTable::Update(__int64 nRowID)
 {
+    const OperationScope scope(Member("CQDBTable::Update"));
     CheckDataItems();
     const int itemCount = m_mapItem.GetCount();
     const __int64 rowid = nRowID == -1 ? m_nEditRowID : nRowID;
-    if (!IsDBLoaded() || m_nEditMode == 0 || !(rowid > 0 || m_nEditMode == 1))
-        return false;
+    if (!IsDBLoaded())
+        return Refused("CQDBTable::Update", "no database is loaded");
+    if (m_nEditMode == 0)
+        return Refused("CQDBTable::Update", "neither SetAdd nor SetEdit was called");
+    if (!(rowid > 0 || m_nEditMode == 1))
+        return Refused("CQDBTable::Update", "the record to edit has no row id");
     if (m_nEditMode == 1 && itemCount < m_nFieldCount)
         return FullAdd();
 
@@ -167,7 +181,7 @@ bool CQDBTable::Update(__int64 nRowID)
             BindItems(statement, m_mapItem);
             statement.ExecCommand();
         } else {
-            qdb_embedded::RaiseQDB(-1, "Internal error.");
+            qdb_binding::RaiseOwn("CQDBTable::Update", "Internal error.");
         }
         if (m_pfnNotify)
             m_pfnNotify(0);
@@ -183,9 +197,14 @@ bool CQDBTable::Update(__int64 nRowID)
 
 bool CQDBTable::FullAdd()
 {
+    const OperationScope scope(Member("CQDBTable::FullAdd"));
     CheckDataItems();
-    if (!IsDBLoaded() || m_nEditMode != 1 || m_mapItem.GetCount() > m_nFieldCount)
-        return false;
+    if (!IsDBLoaded())
+        return Refused("CQDBTable::FullAdd", "no database is loaded");
+    if (m_nEditMode != 1)
+        return Refused("CQDBTable::FullAdd", "SetAdd was not called");
+    if (m_mapItem.GetCount() > m_nFieldCount)
+        return Refused("CQDBTable::FullAdd", "more items are registered than the table has columns");
 
     __int64 rowid = 0;
     bool added = false;
@@ -204,7 +223,7 @@ bool CQDBTable::FullAdd()
             CString utf8;
             const auto &text = *static_cast<const CString *>(item.pData);
             if (!text.IsEmpty() && !CQDBUnicode::MBCSToUTF8(text, utf8))
-                qdb_embedded::RaiseQDB(-1, "Data item (Text) conversion error! (ANSI to UTF8)");
+                qdb_binding::RaiseOwn("CQDBTable::FullAdd", "Data item (Text) conversion error! (ANSI to UTF8)");
             values += separator + qdb_sqltext::SqlLiteral(utf8);
         });
         CString insert;
@@ -253,6 +272,7 @@ bool CQDBTable::FullAdd()
 
 bool CQDBTable::UpdateFieldDirect(__int64 nRowID, const CString &strField, const CString &strValue)
 try {
+    const OperationScope scope(Member("CQDBTable::UpdateFieldDirect"));
     CString utf8;
     if (!CQDBUnicode::MBCSToUTF8(strValue, utf8))
         utf8.Empty();
@@ -266,9 +286,14 @@ try {
 
 bool CQDBTable::Delete()
 {
+    const OperationScope scope(Member("CQDBTable::Delete"));
     // Deleting is part of editing: it takes the record at the cursor, entered with SetEdit.
-    if (!IsDBLoaded() || m_nEditMode != 2 || m_nCurRecordPos > m_nQueryRecordCount)
-        return false;
+    if (!IsDBLoaded())
+        return Refused("CQDBTable::Delete", "no database is loaded");
+    if (m_nEditMode != 2)
+        return Refused("CQDBTable::Delete", "SetEdit was not called");
+    if (m_nCurRecordPos > m_nQueryRecordCount)
+        return Refused("CQDBTable::Delete", "the cursor is past the last record");
     CString sql;
     sql.Format(" DELETE FROM [%s] WHERE ROWID=%lld; ", static_cast<const char *>(m_strTableName), GetCurRecordRowID());
     return m_db.ExecCommand(sql) == 0;
@@ -276,10 +301,13 @@ bool CQDBTable::Delete()
 
 bool CQDBTable::DeleteAll(CString strWhere)
 {
+    const OperationScope scope(Member("CQDBTable::DeleteAll"));
     if (strWhere.IsEmpty())
         strWhere = m_strFilter;
-    if (!IsDBLoaded() || m_nEditMode != 2)
-        return false;
+    if (!IsDBLoaded())
+        return Refused("CQDBTable::DeleteAll", "no database is loaded");
+    if (m_nEditMode != 2)
+        return Refused("CQDBTable::DeleteAll", "SetEdit was not called");
     CString sql;
     sql.Format(" DELETE FROM [%s] ", static_cast<const char *>(m_strTableName));
     if (!strWhere.IsEmpty())
@@ -289,8 +317,9 @@ bool CQDBTable::DeleteAll(CString strWhere)
 
 bool CQDBTable::FindRecords(const CString &strWhere, CArray<__int64, __int64> &arrRowID)
 try {
+    const OperationScope scope(Member("CQDBTable::FindRecords"));
     if (strWhere.IsEmpty())
-        return false;
+        return Refused("CQDBTable::FindRecords", "the condition is empty");
     arrRowID.RemoveAll();
     CString sql;
     sql.Format(" SELECT ROWID FROM [%s] WHERE %s; ", static_cast<const char *>(m_strTableName),

@@ -1,6 +1,7 @@
 #include <memory>
 #include <new>
 
+#include "failure.h"
 #include "qdb/element.h"
 #include "qdb/host/object.h"
 #include "qdb/odbc.h"
@@ -173,6 +174,8 @@ int CDBBind::_IsCheckEqualData(unsigned long nID, int &bEqual)
 int CDBBind::ExecuteSQL()
 {
     const char *const pszFuncName = "CDBBind::ExecuteSQL()";
+    static const char kOperation[] = "CDBBind::ExecuteSQL";
+    const qdb_diagnostics::OperationScope scope(qdb_element::Member(kOperation));
     const long nCount = _GetRowCount();
     CDBRs rs;
     rs.SetConnection(m_pDBConn.get());
@@ -206,8 +209,12 @@ int CDBBind::ExecuteSQL()
             if (!bSessionPrepared && !_PrepareSession())
                 return fail();
             bSessionPrepared = true;
-            if (!_MakeDBQuery(eStatus, record->second.vecData, nID, strSQL))
+            if (!_MakeDBQuery(eStatus, record->second.vecData, nID, strSQL)) {
+                CString reason;
+                reason.Format("the statement of element %lu cannot be built from its values", nID);
+                qdb_element::Refused(kOperation, reason);
                 return fail();
+            }
             _ShowTraceMsgGeneral(pszFuncName, nID, strSQL);
             int bEqual = 0;
             if (eStatus != DELETED && _IsCheckEqualData(nID, bEqual) && bEqual) {
@@ -228,7 +235,7 @@ int CDBBind::ExecuteSQL()
             record->second.eStatus = ORIGINAL;
             _ShowTraceMsgStatus(pszFuncName, nID, eStatus, "Commit");
             if (eStatus == DELETED && !_RemoveBindInfo(nID))
-                return FALSE;
+                return qdb_element::Refused(kOperation, "a deleted element cannot be unregistered");
         }
         if (bHeldBack)
             m_pDBConn->Rollback();
@@ -238,6 +245,7 @@ int CDBBind::ExecuteSQL()
         e->Delete();
     } catch (...) {
     }
+    qdb_element::Refused(kOperation, "the batch stopped on an exception, such as a registered value that is NULL");
     m_pDBConn->Rollback();
     rs.Close();
     return FALSE;

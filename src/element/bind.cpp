@@ -1,6 +1,7 @@
 #include <new>
 #include <utility>
 
+#include "failure.h"
 #include "qdb/element.h"
 #include "qdb/odbc.h"
 
@@ -38,6 +39,7 @@ CDBBind::CDBBind(CString strDSN, CString strTable, CString strDBPath, CString st
       m_strDBPath(std::move(strDBPath)), m_pDBConn(new CDBConn), m_bPKAutoIncrease(bPKAutoIncrease),
       m_bEqualDataNotCommit(0), m_bPKDataSave(0), m_nLimitProcRowCount(2000), m_bBackslashEscapes(FALSE)
 {
+    const qdb_diagnostics::OperationScope scope(qdb_element::Member("CDBBind::CDBBind"));
     m_strTableName.MakeUpper();
     m_strPKName.MakeUpper();
     // A failed connection is shown by CDBConn itself and shows later as failing statements.

@@ -1,5 +1,6 @@
 #include <new>
 
+#include "failure.h"
 #include "odbc/dbms_name.h"
 #include "value_text.h"
 #include "qdb/element.h"
@@ -111,6 +112,8 @@ int CDBBind::_ReadsBackslashEscapes()
 {
     if (!m_pDBConn->IsConnected())
         return -1;
+    // A data source that cannot answer is a possibility this question allows for.
+    const qdb_diagnostics::QuietScope probe;
     CDBRs rs(m_pDBConn.get());
     // The literal '\\' holds one character where a backslash escapes, two elsewhere.
     int nLength = 0;
@@ -139,7 +142,8 @@ int CDBBind::_PrepareSession()
     }
     // A session that cannot be asked is not taken for one without escapes.
     if (bEscapes != FALSE)
-        return FALSE;
+        return qdb_element::Refused("CDBBind::ExecuteSQL",
+                                    "the session cannot be made to read no backslash escapes, so nothing is written");
     m_bBackslashEscapes = FALSE;
     return TRUE;
 }

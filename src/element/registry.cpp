@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "failure.h"
 #include "host/runtime_numbers.h"
 #include "qdb/element.h"
 #include "qdb/host/object.h"
@@ -14,10 +15,11 @@ const unsigned long kLargestLimit = 9999999;
 int CDBBind::SetRegistElementInfo(unsigned long nID, CString strColumn, void *pData, eELEMENTSTATUS eStatus)
 {
     const char *const pszFuncName = "CDBBind::SetRegistElementInfo()";
+    static const char kOperation[] = "CDBBind::SetRegistElementInfo";
     strColumn.MakeUpper();
     try {
         if (!_IsValidColumn(strColumn))
-            return FALSE;
+            return qdb_element::Refused(kOperation, "the table has no such column");
         _SetRegistUniqueValid(nID, 1);
         unsigned char nColumnIndex = 0;
         _GetColunmIndex(strColumn, nColumnIndex);
@@ -28,27 +30,27 @@ int CDBBind::SetRegistElementInfo(unsigned long nID, CString strColumn, void *pD
             // The key is read now, so later changes of the caller's text do not
             // move the element's UPDATE or DELETE to another row.
             if (!pData)
-                return FALSE;
+                return qdb_element::Refused(kOperation, "the key column's value is NULL");
             m_mapPKData[nID] = qdb_host::Atol32(*static_cast<const CString *>(pData));
         }
         _ShowTraceMsgStatus(pszFuncName, nID, eStatus, "");
         return TRUE;
     } catch (const cOverLimitRowCount &) {
         CleanUp();
-        return FALSE;
+        return qdb_element::Refused(kOperation, "the element id is above the limit; every registration was removed");
     } catch (CException *e) {
         e->Delete();
     } catch (...) {
     }
     _ShowTraceMsgStatus(pszFuncName, nID, ERROR_, "");
-    return FALSE;
+    return qdb_element::Refused(kOperation, "the registration failed");
 }
 
 int CDBBind::SetChangeElementStatus(unsigned long nID, eELEMENTSTATUS eStatus)
 {
     auto found = m_mapElement.find(nID);
     if (!_IsValidUniqueIndex(nID) || found == m_mapElement.end())
-        return FALSE;
+        return qdb_element::Refused("CDBBind::SetChangeElementStatus", "no element of that id is registered");
     found->second.eStatus = eStatus;
     _ShowTraceMsgStatus("CDBBind::SetChangeElementStatus()", nID, eStatus, "");
     return TRUE;
@@ -65,7 +67,7 @@ eELEMENTSTATUS CDBBind::GetEleStatus(unsigned long nID)
 int CDBBind::SetLimitProcRowCount(unsigned long nLimit)
 {
     if (nLimit == 0 || nLimit > kLargestLimit)
-        return FALSE;
+        return qdb_element::Refused("CDBBind::SetLimitProcRowCount", "the limit is 0 or above 9999999");
     m_nLimitProcRowCount = nLimit;
     return TRUE;
 }

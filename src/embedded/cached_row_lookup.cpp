@@ -6,10 +6,15 @@
 #include <sqlite3.h>
 
 #include "connection_internals.h"
-#include "embedded/raise.h"
+#include "failure.h"
 #include "statement_core.h"
 
 namespace {
+
+// The record binding's members these statements serve; its other members name
+// their failures themselves (an operation scope), these run for every record.
+const qdb_diagnostics::Site kLookup{QDBDIAG_BINDING, "CQDBTable::Move"};
+const qdb_diagnostics::Site kInsert{QDBDIAG_BINDING, "CQDBTable::Update"};
 
 // Compiles are counted across the process, so that no two statements any
 // connection ever compiled share a serial, whichever object holds them.
@@ -23,20 +28,21 @@ unsigned int NextSerial()
 
 sqlite3_stmt *CQDB::Internals::LendCompiled(CQDB &db, const CString &sql, unsigned int &serial, bool &own)
 {
+    const qdb_diagnostics::Site &site = kLookup;
     if (!db.m_bOpen)
-        qdb_embedded::RaiseQDB(-1);
+        qdb_embedded::RaiseRefusal(site, -1, nullptr, "the connection is not open", sql);
     if (m_bLent) {
         qdb_sqlite::StatementPtr statement(db.Compile(sql));
         if (!statement)
-            qdb_embedded::RaiseQDB(0);
+            qdb_embedded::RaiseRefusal(site, 0, nullptr, "the text holds no statement", sql);
         serial = NextSerial();
         own = true;
         return statement.release();
     }
     DropCachedStatement();
     m_cachedStatement.reset(db.Compile(sql));
-    if (!m_cachedStatement)
-        qdb_embedded::RaiseQDB(0); // a text without a statement, as ExecQuery reports it
+    if (!m_cachedStatement) // a text without a statement, as ExecQuery reports it
+        qdb_embedded::RaiseRefusal(site, 0, nullptr, "the text holds no statement", sql);
     m_strCachedSql = sql;
     m_nCachedSerial = NextSerial();
     m_bLent = true;
@@ -96,9 +102,11 @@ CachedRowLookup::CachedRowLookup(CQDB &db, const CString &sql, __int64 key) : m_
     }
     const int reset = sqlite3_reset(stmt);
     if (rc != SQLITE_DONE) {
-        // A failed step may leave the statement unusable; the next look-up compiles afresh.
+        // A failed step may leave the statement unusable; the next look-up
+        // compiles afresh. The statement goes when the use ends, after the
+        // raise has read what the engine says.
         m_use.Discard();
-        RaiseQDB(reset != SQLITE_OK ? reset : rc);
+        RaiseStatementError(kLookup, stmt, reset != SQLITE_OK ? reset : rc);
     }
 }
 
@@ -161,7 +169,7 @@ void CachedInsert::Execute()
     // The reset reports a failed step's code and makes the statement ready again.
     const int reset = sqlite3_reset(stmt);
     if (rc != SQLITE_DONE)
-        RaiseQDB(reset != SQLITE_OK ? reset : rc);
+        RaiseStatementError(kInsert, stmt, reset != SQLITE_OK ? reset : rc);
 }
 
 } // namespace qdb_embedded

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "diagnostics/report.h"
 #include "host/open_files.h"
 #include "qdb/embedded/database.h"
 #include "sqlite_support/statement.h"
@@ -47,6 +48,8 @@ struct __attribute__((visibility("hidden"))) CQDB::Internals {
     // whenever the statement may no longer serve. While it is lent, when it
     // comes back.
     void DropCachedStatement() noexcept;
+    // Lets go of what belongs to an engine handle that is closed or moved away.
+    void ForgetHandle() noexcept;
 
     // Sets the engine handle (CQDB::m_pDB) under the handle guard.
     static void PublishHandle(const CQDB &db, sqlite3 *handle) noexcept;
@@ -56,6 +59,30 @@ struct __attribute__((visibility("hidden"))) CQDB::Internals {
     // in-memory or temporary database.
     qdb_host::OpenFileHold file;
 
+    // What the engine said when ExecCommand last returned a failure code, so
+    // that a caller who raises that code (RaiseCommandFailure) carries it.
+    // Written on failures only.
+    struct CommandFailure {
+        int code = 0;
+        int extendedCode = 0;
+        CString message;
+        CString sql;
+    } lastCommandFailure;
+
+    // Installs or removes the engine's profile callback of the connection so
+    // that it follows the statement trace setting; called where statements
+    // start. Inline: without the trace it is one load and a branch.
+    static void FollowStatementTrace(const CQDB &db)
+    {
+        Internals &internals = Of(db);
+        if (qdb_diagnostics::TracingStatements() != internals.m_bTracing)
+            internals.SwitchStatementTrace(db.m_pDB);
+    }
+
+    // The serial number of the next savepoint a CQDBTransaction opens on the
+    // connection, so that the names of nested ones never repeat.
+    unsigned int nextSavepoint = 1;
+
     // Guards the engine handle between Interrupt, the one call meant for
     // another thread, and the owner's changes of the handle (open, close,
     // copy). Held only for the instant of such a change and of the interrupt
@@ -64,6 +91,9 @@ struct __attribute__((visibility("hidden"))) CQDB::Internals {
 
 private:
     sqlite3_stmt *LendCompiled(CQDB &db, const CString &sql, unsigned int &serial, bool &own);
+    void SwitchStatementTrace(sqlite3 *db) noexcept;
+
+    bool m_bTracing = false;
 
     qdb_sqlite::StatementPtr m_cachedStatement;
     CString m_strCachedSql;

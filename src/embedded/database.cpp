@@ -10,14 +10,20 @@
 #include "connection_internals.h"
 #include "embedded/raise.h"
 #include "engine_path.h"
+#include "failure.h"
 #include "qdb/host/files.h"
 
-using qdb_embedded::CheckEngine;
-using qdb_embedded::RaiseQDB;
+using qdb_diagnostics::OperationScope;
+using qdb_diagnostics::TellRefusal;
 
 namespace {
 
 const char kMemoryName[] = ":memory:";
+
+const qdb_diagnostics::Site kOpenDB{QDBDIAG_EMBEDDED, "CQDB::OpenDB"};
+const qdb_diagnostics::Site kCreateDB{QDBDIAG_EMBEDDED, "CQDB::CreateDB"};
+const qdb_diagnostics::Site kCloseDB{QDBDIAG_EMBEDDED, "CQDB::CloseDB"};
+const qdb_diagnostics::Site kSetTimeout{QDBDIAG_EMBEDDED, "CQDB::SetTimeout"};
 
 // The engine's busy timeout for a setting in units of 10 seconds, kept within
 // what the engine takes.
@@ -60,23 +66,31 @@ CQDB::~CQDB()
         sqlite3 *handle = m_pDB;
         Internals::PublishHandle(*this, nullptr);
         sqlite3_close_v2(handle);
-        m_pInternals->file.Release();
+        m_pInternals->ForgetHandle();
     }
 }
 
 bool CQDB::OpenDB(const CString &path, bool bCreate)
 try {
-    if (path.IsEmpty())
+    const OperationScope scope(kOpenDB);
+    if (path.IsEmpty()) {
+        TellRefusal(kOpenDB, FALSE, "the path is empty");
         return false;
+    }
     CloseDB();
     if (path.CompareNoCase(kMemoryName) != 0) {
         CFileFind find;
         if (find.FindFile(path)) {
             DWORD attributes = GetFileAttributes(path);
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-                !SetFileAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY))
+                !SetFileAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+                TellRefusal(kOpenDB, FALSE, "the file is read-only and its attribute cannot be cleared");
                 return false;
-        } else if (!bCreate || !CreateDB(path)) {
+            }
+        } else if (!bCreate) {
+            TellRefusal(kOpenDB, FALSE, "the file does not exist");
+            return false;
+        } else if (!CreateDB(path)) {
             return false;
         } else {
             CloseDB();
@@ -89,8 +103,11 @@ try {
 
 bool CQDB::CreateDB(const CString &path)
 try {
-    if (m_bOpen || m_pDB)
+    const OperationScope scope(kCreateDB);
+    if (m_bOpen || m_pDB) {
+        TellRefusal(kCreateDB, FALSE, "a connection is held; close it first");
         return false;
+    }
     return OpenEngine(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();
@@ -99,7 +116,7 @@ try {
 void CQDB::CloseDB()
 {
     if (m_pDB)
-        CheckEngine(CloseConnection());
+        qdb_embedded::CheckEngine(kCloseDB, m_pDB, CloseConnection());
 }
 
 void CQDB::SetTimeout(unsigned int nTimeout)
@@ -108,7 +125,7 @@ void CQDB::SetTimeout(unsigned int nTimeout)
         return;
     CheckDB();
     m_nTimeout = nTimeout;
-    CheckEngine(sqlite3_busy_timeout(m_pDB, BusyTimeoutMilliseconds(nTimeout)));
+    qdb_embedded::CheckEngine(kSetTimeout, m_pDB, sqlite3_busy_timeout(m_pDB, BusyTimeoutMilliseconds(nTimeout)));
 }
 
 void CQDB::Interrupt()
@@ -123,10 +140,13 @@ void CQDB::Interrupt()
 
 __int64 CQDB::GetLastInsertedRecordIndex() const { return m_pDB ? sqlite3_last_insert_rowid(m_pDB) : 0; }
 
+sqlite3 *CQDB::GetDBHandle() const { return m_pDB; }
+
 void CQDB::CheckDB() const
 {
     if (!m_pDB)
-        RaiseQDB(-1, "DB Handle not found.");
+        qdb_embedded::RaiseRefusal({QDBDIAG_EMBEDDED, "CQDB::CheckDB"}, -1, "DB Handle not found.",
+                                   "the connection has no engine handle");
 }
 
 bool CQDB::OpenEngine(const CString &path, int flags)
@@ -136,8 +156,12 @@ bool CQDB::OpenEngine(const CString &path, int flags)
     sqlite3 *handle = nullptr;
     int rc = sqlite3_open_v2(enginePath.GetString(), &handle, flags, nullptr);
     Internals::PublishHandle(*this, handle);
-    if (rc != SQLITE_OK || !m_pDB)
+    if (rc != SQLITE_OK || !m_pDB) {
+        const qdb_embedded::EngineReport report(m_pDB, rc);
+        qdb_diagnostics::TellError(flags & SQLITE_OPEN_CREATE ? kCreateDB : kOpenDB, rc, report.extendedCode,
+                                   report.message, nullptr);
         return false;
+    }
     m_bOpen = true;
     m_strPath = path;
     // An in-memory or temporary database has no file to hold.
@@ -158,7 +182,7 @@ int CQDB::CloseConnection() noexcept
         Internals::PublishHandle(*this, handle);
         return rc;
     }
-    m_pInternals->file.Release();
+    m_pInternals->ForgetHandle();
     m_bOpen = false;
     m_strPath.Empty();
     return SQLITE_OK;
@@ -181,6 +205,10 @@ void CQDB::TakeOver(const CQDB &src)
 void CQDB::Internals::TakeFrom(Internals &source) noexcept
 {
     file = std::move(source.file);
+    // The trace callback and the open savepoints belong to the engine handle, which moves.
+    m_bTracing = source.m_bTracing;
+    nextSavepoint = source.nextSavepoint;
+    source.ForgetHandle();
     if (source.m_bLent) {
         source.m_bDropWhenReturned = true;
         return;
@@ -189,6 +217,13 @@ void CQDB::Internals::TakeFrom(Internals &source) noexcept
     m_strCachedSql = std::move(source.m_strCachedSql);
     m_nCachedSerial = source.m_nCachedSerial;
     source.m_strCachedSql.Empty();
+}
+
+void CQDB::Internals::ForgetHandle() noexcept
+{
+    file.Release();
+    m_bTracing = false;
+    nextSavepoint = 1;
 }
 
 void CQDB::Internals::PublishHandle(const CQDB &db, sqlite3 *handle) noexcept

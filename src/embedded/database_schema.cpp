@@ -9,6 +9,7 @@
 #include "embedded/raise.h"
 #include "sqltext/literal.h"
 
+using qdb_diagnostics::OperationScope;
 using qdb_sqlite::StatementPtr;
 using qdb_sqltext::SqlLiteral;
 
@@ -22,18 +23,24 @@ CString AllColumnsQuery(const CString &table)
     return sql;
 }
 
+// The scope of a schema member: failures inside are told as that member.
+qdb_diagnostics::Site Member(const char *operation) { return {QDBDIAG_EMBEDDED, operation}; }
+
 } // namespace
 
 CQDBStatement CQDB::CompilePreparedQuery(const CString &sql)
 {
+    const OperationScope scope(Member("CQDB::CompilePreparedQuery"));
     if (!m_bOpen)
-        qdb_embedded::RaiseQDB(-1);
+        qdb_embedded::RaiseRefusal(Member("CQDB::CompilePreparedQuery"), -1, nullptr, "the connection is not open",
+                                   sql);
     CheckDB();
     return CQDBStatement(m_pDB, Compile(sql));
 }
 
 bool CQDB::IsExistTable(const CString &table)
 try {
+    const OperationScope scope(Member("CQDB::IsExistTable"));
     if (!m_bOpen || table.IsEmpty())
         return false;
     CString sql;
@@ -46,6 +53,7 @@ try {
 
 __int64 CQDB::GetTableCount()
 try {
+    const OperationScope scope(Member("CQDB::GetTableCount"));
     if (!m_bOpen)
         return 0;
     return ExecScalar(" SELECT COUNT(rowid) FROM 'sqlite_master' WHERE type='table'; ");
@@ -55,6 +63,7 @@ try {
 
 void CQDB::GetTableNames(CStringArray &names)
 try {
+    const OperationScope scope(Member("CQDB::GetTableNames"));
     if (!m_bOpen)
         return;
     names.RemoveAll();
@@ -67,6 +76,7 @@ try {
 
 bool CQDB::IsExistField(const CString &table, const CString &field)
 try {
+    const OperationScope scope(Member("CQDB::IsExistField"));
     if (field.IsEmpty() || !IsExistTable(table))
         return false;
     CString sql;
@@ -74,6 +84,7 @@ try {
     // The column exists when its query compiles; whether the table has rows
     // says nothing about its columns.
     try {
+        const qdb_diagnostics::QuietScope probe;
         StatementPtr stmt(Compile(sql));
         return stmt && sqlite3_column_count(stmt.get()) > 0;
     } catch (CQDBException *e) {
@@ -86,6 +97,7 @@ try {
 
 int CQDB::GetFieldCount(const CString &table)
 try {
+    const OperationScope scope(Member("CQDB::GetFieldCount"));
     if (!IsExistTable(table))
         return 0;
     return ExecQuery(AllColumnsQuery(table)).GetFieldCount();
@@ -95,6 +107,7 @@ try {
 
 CString CQDB::GetFieldName(const CString &table, int nIndex)
 try {
+    const OperationScope scope(Member("CQDB::GetFieldName"));
     if (!IsExistTable(table))
         return CString();
     StatementPtr stmt(Compile(AllColumnsQuery(table)));
@@ -108,6 +121,7 @@ try {
 
 int CQDB::GetFieldIndex(const CString &table, const CString &field)
 try {
+    const OperationScope scope(Member("CQDB::GetFieldIndex"));
     if (!IsExistTable(table))
         return -1;
     return ExecQuery(AllColumnsQuery(table)).GetFieldIndex(field);
@@ -117,6 +131,7 @@ try {
 
 CString CQDB::GetFieldMetaData(const CString &table, const CString &field)
 try {
+    const OperationScope scope(Member("CQDB::GetFieldMetaData"));
     if (!IsExistField(table, field))
         return CString();
     CheckDB();
@@ -137,6 +152,7 @@ try {
 
 bool CQDB::GetFieldNameAndTypes(const CString &table, CMapStringToString &map)
 try {
+    const OperationScope scope(Member("CQDB::GetFieldNameAndTypes"));
     if (!IsExistTable(table))
         return false;
     map.RemoveAll();
@@ -180,6 +196,7 @@ try {
 
 bool CQDB::AddField(const CString &table, const CString &column)
 try {
+    const OperationScope scope(Member("CQDB::AddField"));
     if (column.IsEmpty() || !IsExistTable(table))
         return false;
     if (ExecQuery(AllColumnsQuery(table)).GetFieldIndex(column) >= 0)
@@ -196,11 +213,42 @@ bool CQDB::DropField(const CString &, const CString &) { return false; }
 
 __int64 CQDB::GetRecordCount(const CString &table)
 try {
+    const OperationScope scope(Member("CQDB::GetRecordCount"));
     if (!IsExistTable(table))
         return 0;
     CString sql;
     sql.Format(" SELECT COUNT(rowid) FROM '%s'; ", table.GetString());
     return ExecScalar(sql);
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
+}
+
+bool CQDB::GetFieldInfo(const CString &table, CArray<QDBFIELDINFO, const QDBFIELDINFO &> &fields)
+try {
+    const OperationScope scope(Member("CQDB::GetFieldInfo"));
+    if (!m_bOpen || table.IsEmpty())
+        return false;
+    // The name is bound, converted to the engine's UTF-8 as every bound text
+    // is; the names and texts read back are converted to the ANSI code page.
+    CQDBStatement statement = CompilePreparedQuery(" SELECT * FROM pragma_table_xinfo(?, 'main'); ");
+    statement.Bind(1, table);
+    CArray<QDBFIELDINFO, const QDBFIELDINFO &> found;
+    CQDBRecordSet rs = statement.ExecQuery();
+    // The columns of table_xinfo: cid, name, type, notnull, dflt_value, pk, hidden.
+    while (rs.Fetch()) {
+        QDBFIELDINFO field;
+        field.strName = rs.GetValueText(1);
+        field.strType = rs.GetValueText(2);
+        field.bNotNull = rs.GetValueInt(3) != 0;
+        field.strDefault = rs.GetValueText(4);
+        field.nPrimaryKey = rs.GetValueInt(5);
+        field.nHidden = rs.GetValueInt(6);
+        found.Add(field);
+    }
+    if (found.IsEmpty())
+        return false;
+    fields.Copy(found);
+    return true;
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();
 }

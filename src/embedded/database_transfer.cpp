@@ -15,14 +15,27 @@
 #include "host/replacement_file.h"
 #include "sqltext/literal.h"
 #include "sqltext/names.h"
+#include "transfer_progress.h"
 
-using qdb_embedded::RaiseQDB;
+using qdb_diagnostics::OperationScope;
+using qdb_diagnostics::Site;
+using qdb_diagnostics::TellRefusal;
+using qdb_embedded::Copy;
+using qdb_embedded::TransferProgress;
 
 namespace {
 
 const char kImportAlias[] = "__IMPORT_DATABASE__";
 const char kExportAlias[] = "__EXPORT_DATABASE__";
 const char kMergeAlias[] = "__MERGE_DB__";
+
+const Site kImportDB{QDBDIAG_EMBEDDED, "CQDB::ImportDB"};
+const Site kExportDB{QDBDIAG_EMBEDDED, "CQDB::ExportDB"};
+const Site kMergeDB{QDBDIAG_EMBEDDED, "CQDB::MergeDB"};
+const Site kCompactDB{QDBDIAG_EMBEDDED, "CQDB::CompactDB"};
+
+const char kNotOpen[] = "the connection is not open";
+const char kNoFile[] = "the file does not exist";
 
 bool PathExists(const CString &path)
 {
@@ -39,18 +52,27 @@ CString TableName(const CString &name) { return qdb_sqltext::PlacedName(name, "'
 // created by a statement, so no transfer touches them.
 bool IsEngineTable(const CString &name) { return name.Left(7).CompareNoCase("sqlite_") == 0; }
 
-// Whether a transfer cannot run on the connection now. Its copies need a
-// transaction of their own, which cannot begin inside one of the caller's
-// (nor could the file be detached there). And the connection's own file
-// cannot be attached to it: the copies would wait for the connection's own
-// lock until the busy timeout ran out.
-bool CannotTransfer(sqlite3 *db, const CString &path, const qdb_host::OpenFileHold *ownFile)
+// Why a transfer cannot run on the connection now, or nullptr when it can.
+// Its copies need a transaction of their own, which cannot begin inside one
+// of the caller's (nor could the file be detached there). And the
+// connection's own file cannot be attached to it: the copies would wait for
+// the connection's own lock until the busy timeout ran out.
+const char *WhyNoTransfer(sqlite3 *db, const CString &path, const qdb_host::OpenFileHold *ownFile)
 {
     if (sqlite3_get_autocommit(db) == 0)
-        return true;
+        return "a transaction is open on the connection";
     qdb_host::FileIdentity identity;
-    return ownFile != nullptr && ownFile->IsHolding() && qdb_host::IdentifyFile(path.GetString(), identity) &&
-           identity == ownFile->Identity();
+    if (ownFile != nullptr && ownFile->IsHolding() && qdb_host::IdentifyFile(path.GetString(), identity) &&
+        identity == ownFile->Identity())
+        return "the file is the connection's own";
+    return nullptr;
+}
+
+// Tells the handler why a transfer refused, and answers false.
+bool Refuse(const Site &site, const char *reason)
+{
+    TellRefusal(site, FALSE, reason);
+    return false;
 }
 
 // A text column of a schema table as the engine stores it (UTF-8). Names and
@@ -94,6 +116,7 @@ bool HoldsTable(CQDB &db, const CString &name)
 // and its complaint is of no interest.
 void RollBack(CQDB &db)
 {
+    const qdb_diagnostics::QuietScope cleanUp;
     try {
         db.ExecCommand(" ROLLBACK; ");
     } catch (CQDBException *e) {
@@ -101,19 +124,33 @@ void RollBack(CQDB &db)
     }
 }
 
+// The query that counts the rows of a table (a name as the copies write it).
+CString CountOf(const CString &placedName)
+{
+    CString sql;
+    sql.Format(" SELECT COUNT(*) FROM %s; ", placedName.GetString());
+    return sql;
+}
+
 // Runs the copies of a transfer in one transaction. A copy that returns a
 // failure code rolls back every copy and gives false, so that no table is
-// left dropped or half copied; a raised error rolls back and goes on.
-bool RunCopies(CQDB &db, const std::vector<CString> &copies)
+// left dropped or half copied; a raised error rolls back and goes on. A stop
+// asked through the progress callback rolls back as a failure does: the
+// engine interrupts the copy at hand, or the next copy is not begun. The rows
+// are counted inside the transaction, so that they are the rows copied.
+bool RunCopies(CQDB &db, const std::vector<Copy> &copies, TransferProgress &progress)
 {
     if (db.ExecCommand(" BEGIN; ") != 0)
         return false;
     try {
-        for (const CString &copy : copies) {
-            if (db.ExecCommand(copy) != 0) {
+        progress.Plan(copies);
+        for (size_t i = 0; i < copies.size(); ++i) {
+            progress.Begin(i);
+            if (progress.Stopped() || db.ExecCommand(copies[i].sql) != 0 || progress.Stopped()) {
                 RollBack(db);
                 return false;
             }
+            progress.End();
         }
         if (db.ExecCommand(" COMMIT; ") != 0) {
             RollBack(db);
@@ -160,6 +197,7 @@ public:
     void DetachQuietly() noexcept
     {
         m_bAttached = false;
+        const qdb_diagnostics::QuietScope cleanUp;
         try {
             m_db.ExecCommand(DetachSql());
         } catch (CQDBException *e) {
@@ -208,144 +246,202 @@ CString ViewInAttachedFile(const CString &definition, const char *alias)
 // The statements that write every table of db's main database, then its
 // views, into the file attached as target. Views come after every table, so
 // that each finds its tables in place.
-std::vector<CString> ExportCopies(CQDB &db, const AttachedFile &target)
+std::vector<Copy> ExportCopies(CQDB &db, const AttachedFile &target)
 {
-    std::vector<CString> copies, views;
+    std::vector<Copy> copies, views;
     CQDBRecordSet rs = db.ExecQuery(" SELECT * FROM sqlite_master; ");
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const CString type = rs.GetValueText("type");
         const CString name = StoredText(rs, "name");
         if (type.CompareNoCase("table") == 0 && !IsEngineTable(name)) {
-            CString copy;
-            copy.Format(" CREATE TABLE IF NOT EXISTS %s AS SELECT * FROM %s; ", target.Qualified(name).GetString(),
-                        TableName(name).GetString());
+            Copy copy{CString(), name, CountOf(TableName(name)), 0};
+            copy.sql.Format(" CREATE TABLE IF NOT EXISTS %s AS SELECT * FROM %s; ", target.Qualified(name).GetString(),
+                            TableName(name).GetString());
             copies.push_back(copy);
         } else if (type.CompareNoCase("view") == 0) {
-            views.push_back(ViewInAttachedFile(StoredText(rs, "sql"), kExportAlias));
+            views.push_back(Copy{ViewInAttachedFile(StoredText(rs, "sql"), kExportAlias), CString(), CString(), 0});
         }
     }
     copies.insert(copies.end(), views.begin(), views.end());
     return copies;
 }
 
+// What the engine's rebuild of the main database copies (VACUUM): every table
+// with rows of its own, copied by a statement of the engine that begins as
+// sql says, with its indexes.
+std::vector<Copy> RebuildCopies(CQDB &db)
+{
+    std::vector<Copy> copies;
+    CQDBRecordSet rs = db.ExecQuery(" SELECT name, (SELECT COUNT(*) FROM main.sqlite_master AS i WHERE i.type = 'index'"
+                                    " AND i.tbl_name = t.name) FROM main.sqlite_master AS t WHERE t.type = 'table'"
+                                    " AND coalesce(t.rootpage, 0) > 0; ");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const CString name = StoredText(rs, "name");
+        Copy copy{"INSERT INTO vacuum_db." + qdb_sqltext::SqlLiteral(name) + " ", name,
+                  CountOf("main." + TableName(name)), rs.GetValueInt(1)};
+        copies.push_back(copy);
+    }
+    return copies;
+}
+
 } // namespace
 
-bool CQDB::ImportDB(const CString &path)
+bool CQDB::ImportDB(const CString &path) { return ImportDB(path, nullptr, nullptr); }
+
+bool CQDB::ImportDB(const CString &path, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
 try {
-    if (!m_bOpen || m_pDB == nullptr || !PathExists(path))
-        return false;
-    if (CannotTransfer(m_pDB, path, &m_pInternals->file))
-        return false;
+    const OperationScope scope(kImportDB);
+    if (!m_bOpen || m_pDB == nullptr)
+        return Refuse(kImportDB, kNotOpen);
+    if (!PathExists(path))
+        return Refuse(kImportDB, kNoFile);
+    if (const char *reason = WhyNoTransfer(m_pDB, path, &m_pInternals->file))
+        return Refuse(kImportDB, reason);
     AttachedFile source(*this, kImportAlias);
     if (source.Attach(path) != 0)
         return false;
 
     CString schema;
     schema.Format(" SELECT * FROM '%s'.'sqlite_master'; ", kImportAlias);
-    std::vector<CString> copies;
+    std::vector<Copy> copies;
     for (const CString &name : TableNames(*this, schema)) {
-        CString drop, create;
-        drop.Format(" DROP TABLE IF EXISTS main.%s; ", TableName(name).GetString());
-        create.Format(" CREATE TABLE %s AS SELECT * FROM %s; ", TableName(name).GetString(),
-                      source.Qualified(name).GetString());
+        Copy drop, create{CString(), name, CountOf(source.Qualified(name)), 0};
+        drop.sql.Format(" DROP TABLE IF EXISTS main.%s; ", TableName(name).GetString());
+        create.sql.Format(" CREATE TABLE %s AS SELECT * FROM %s; ", TableName(name).GetString(),
+                          source.Qualified(name).GetString());
         copies.push_back(drop);
         copies.push_back(create);
     }
-    if (!RunCopies(*this, copies))
+    TransferProgress progress(*this, pfnProgress, pContext);
+    if (!RunCopies(*this, copies, progress) || source.Detach() != 0)
         return false;
-    return source.Detach() == 0;
+    progress.Finish();
+    return true;
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();
 }
 
-bool CQDB::ExportDB(const CString &path)
+bool CQDB::ExportDB(const CString &path) { return ExportDB(path, nullptr, nullptr); }
+
+bool CQDB::ExportDB(const CString &path, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
 try {
-    if (!m_bOpen || m_pDB == nullptr || path.IsEmpty())
-        return false;
+    const OperationScope scope(kExportDB);
+    if (!m_bOpen || m_pDB == nullptr)
+        return Refuse(kExportDB, kNotOpen);
+    if (path.IsEmpty())
+        return Refuse(kExportDB, "the path is empty");
     // A connection keeps writing to the file it opened, whatever now has its
     // name, so a file the library holds open (this connection's own included)
     // is never replaced.
-    if (qdb_host::IsHeldOpen(path.GetString()) || CannotTransfer(m_pDB, path, nullptr))
-        return false;
+    if (qdb_host::IsHeldOpen(path.GetString()))
+        return Refuse(kExportDB, "a connection of the library holds the file open");
+    if (const char *reason = WhyNoTransfer(m_pDB, path, nullptr))
+        return Refuse(kExportDB, reason);
     // The export is written into a new file beside the target, which takes
     // the target's place only once it is complete: a crash or a failure before
     // that leaves the old file whole (and the new one, if a crash left it, is
     // removed by the next export).
     qdb_host::ReplacementFile file;
     if (!file.Create(path, "export"))
-        return false;
+        return Refuse(kExportDB, "the new file beside the target cannot be created");
+    TransferProgress progress(*this, pfnProgress, pContext);
     {
         AttachedFile target(*this, kExportAlias);
         if (target.Attach(file.Path()) != 0)
             return false;
-        if (!RunCopies(*this, ExportCopies(*this, target)) || target.Detach() != 0)
+        const std::vector<Copy> copies = ExportCopies(*this, target);
+        if (!RunCopies(*this, copies, progress) || target.Detach() != 0)
             return false;
     }
     if (!file.Flush())
-        return false;
+        return Refuse(kExportDB, "the new file cannot be flushed to the disk");
     qdb_embedded::ExportTargetHold hold;
-    return hold.Take(path) && file.Replace();
+    if (!hold.Take(path))
+        return Refuse(kExportDB, "the target is in use by another connection, or cannot be replaced");
+    if (!file.Replace())
+        return Refuse(kExportDB, "the new file cannot take the target's place");
+    progress.Finish();
+    return true;
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();
 }
 
-bool CQDB::MergeDB(const CString &path, bool bIntoThis)
+bool CQDB::MergeDB(const CString &path, bool bIntoThis) { return MergeDB(path, bIntoThis, nullptr, nullptr); }
+
+bool CQDB::MergeDB(const CString &path, bool bIntoThis, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
 try {
-    if (!m_bOpen || !PathExists(path))
-        return false;
-    if (CannotTransfer(m_pDB, path, &m_pInternals->file))
-        return false;
+    const OperationScope scope(kMergeDB);
+    if (!m_bOpen)
+        return Refuse(kMergeDB, kNotOpen);
+    if (!PathExists(path))
+        return Refuse(kMergeDB, kNoFile);
+    if (const char *reason = WhyNoTransfer(m_pDB, path, &m_pInternals->file))
+        return Refuse(kMergeDB, reason);
     AttachedFile other(*this, kMergeAlias);
     // Clears an attachment of the alias that someone else left behind.
     other.DetachQuietly();
+    TransferProgress progress(*this, pfnProgress, pContext);
     try {
         if (other.Attach(path) != 0)
             return false;
 
-        std::vector<CString> copies;
+        // Every row of both sides is read: the source's, and the target's to
+        // compare them with.
+        std::vector<Copy> copies;
+        const auto merge = [&](const CString &name, const CString &target, const CString &source) {
+            Copy copy{CString(), name, CString(), 0};
+            copy.sql.Format(" INSERT INTO %s SELECT * FROM %s EXCEPT SELECT * FROM %s; ", target.GetString(),
+                            source.GetString(), target.GetString());
+            copy.countSql.Format(" SELECT (SELECT COUNT(*) FROM %s) + (SELECT COUNT(*) FROM %s); ", source.GetString(),
+                                 target.GetString());
+            copies.push_back(copy);
+        };
         if (bIntoThis) {
             CString schema;
             schema.Format(" SELECT * FROM '%s'.'sqlite_master'; ", kMergeAlias);
             for (const CString &name : TableNames(*this, schema)) {
-                if (!HoldsTable(*this, name))
-                    continue;
-                CString copy;
-                copy.Format(" INSERT INTO %s SELECT * FROM %s EXCEPT SELECT * FROM %s; ", TableName(name).GetString(),
-                            other.Qualified(name).GetString(), TableName(name).GetString());
-                copies.push_back(copy);
+                if (HoldsTable(*this, name))
+                    merge(name, TableName(name), other.Qualified(name));
             }
         } else {
             // The target file is asked through a connection of its own, which
             // is closed again before the copies write to it.
             CQDB target;
             if (!target.OpenDB(path, false))
-                RaiseQDB(0);
+                qdb_embedded::RaiseRefusal(kMergeDB, 0, nullptr, "the file cannot be opened");
             for (const CString &name : TableNames(*this, " SELECT * FROM 'sqlite_master'; ")) {
-                if (!HoldsTable(target, name))
-                    continue;
-                CString copy;
-                copy.Format(" INSERT INTO %s SELECT * FROM %s EXCEPT SELECT * FROM %s; ",
-                            other.Qualified(name).GetString(), TableName(name).GetString(),
-                            other.Qualified(name).GetString());
-                copies.push_back(copy);
+                if (HoldsTable(target, name))
+                    merge(name, other.Qualified(name), TableName(name));
             }
         }
-        if (!RunCopies(*this, copies))
+        if (!RunCopies(*this, copies, progress))
             return false;
     } catch (CQDBException *e) {
         e->Delete();
         return false;
     }
     other.DetachQuietly();
+    progress.Finish();
     return true;
 } catch (const std::bad_alloc &) {
     return false;
 }
 
-bool CQDB::CompactDB()
-{
+bool CQDB::CompactDB() { return CompactDB(nullptr, nullptr); }
+
+bool CQDB::CompactDB(QDB_PROGRESS_CALLBACK pfnProgress, void *pContext)
+try {
+    const OperationScope scope(kCompactDB);
     if (!m_bOpen)
-        return false;
+        return Refuse(kCompactDB, kNotOpen);
     CheckDB();
-    return ExecCommand(" VACUUM; ") == 0;
+    TransferProgress progress(*this, pfnProgress, pContext);
+    const std::vector<Copy> copies = pfnProgress != nullptr ? RebuildCopies(*this) : std::vector<Copy>();
+    progress.PlanRebuild(copies);
+    if (ExecCommand(" VACUUM; ") != 0)
+        return false;
+    progress.Finish();
+    return true;
+} catch (const std::bad_alloc &) {
+    qdb_embedded::RaiseNoMemory();
 }

@@ -13,7 +13,8 @@ CString EnginePath(const CString &path)
 {
     std::string utf8;
     if (!qdb_host::AnsiToUtf8(path.GetString(), std::strlen(path.GetString()), utf8))
-        RaiseQDB(-1);
+        RaiseRefusal({QDBDIAG_EMBEDDED, "CQDB file path"}, -1, nullptr,
+                     "the path cannot be converted from the ANSI code page to UTF-8");
     utf8.insert(0, qdb_sqlite::PlainFileNamePrefix(utf8.c_str()));
     return CString(std::move(utf8));
 }

@@ -60,8 +60,17 @@ CQDBException::CQDBException(unsigned int nErrorCode, const char *pszMessage, in
 {
 }
 
+CQDBException::CQDBException(unsigned int nErrorCode, const char *pszMessage, int bAutoDelete, int nExtendedCode,
+                             const char *pszDetail, const char *pszSql)
+    : CException(bAutoDelete), m_nErrorCode(static_cast<int>(nErrorCode)), m_strErrorMessage(pszMessage),
+      m_nExtendedErrorCode(nExtendedCode), m_strErrorDetail(pszDetail), m_strErrorSql(pszSql)
+{
+}
+
 CQDBException::CQDBException(const CQDBException &src)
-    : CException(TRUE), m_nErrorCode(src.m_nErrorCode), m_strErrorMessage(src.m_strErrorMessage)
+    : CException(TRUE), m_nErrorCode(src.m_nErrorCode), m_strErrorMessage(src.m_strErrorMessage),
+      m_nExtendedErrorCode(src.m_nExtendedErrorCode), m_strErrorDetail(src.m_strErrorDetail),
+      m_strErrorSql(src.m_strErrorSql)
 {
 }
 
@@ -94,19 +103,9 @@ int CQDBException::ReportError(UINT nType, UINT)
 
 namespace qdb_embedded {
 
-void RaiseQDB(int code, const char *message)
-{
-    CQDBException *e = nullptr;
-    try {
-        e = new CQDBException(static_cast<unsigned int>(code), message, TRUE);
-    } catch (const std::bad_alloc &) {
-        RaiseNoMemory();
-    }
-    throw e;
-}
-
 void RaiseNoMemory()
 {
+    qdb_diagnostics::TellError({QDBDIAG_EMBEDDED, "allocation"}, SQLITE_NOMEM, SQLITE_NOMEM, "out of memory", nullptr);
     // Without memory for a new exception a reserved one is thrown; it does
     // not delete itself, so the handler's Delete leaves it in place.
     static CQDBException reserve(SQLITE_NOMEM, nullptr, FALSE);

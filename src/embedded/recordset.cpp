@@ -3,25 +3,29 @@
 #include <sqlite3.h>
 #include <new>
 
-#include "embedded/raise.h"
-#include "engine.h"
+#include "failure.h"
 #include "host/compare.h"
 #include "statement_core.h"
 
-using qdb_embedded::RaiseQDB;
 using qdb_embedded::RowReader;
+
+namespace {
+
+const qdb_diagnostics::Site kMoveNext{QDBDIAG_EMBEDDED, "CQDBRecordSet::MoveNext"};
+
+} // namespace
 
 // Inline: every read of every row passes through it.
 inline void CQDBRecordSet::CheckStmt() const
 {
     if (!m_pStmt)
-        RaiseQDB(-1, "Statement object is NULL.");
+        qdb_embedded::RaiseNoStatement();
 }
 
 CQDBRecordSet::CQDBRecordSet(sqlite3_stmt *stmt, bool bEOF) : m_pStmt(stmt), m_bEOF(bEOF)
 {
     if (!stmt)
-        RaiseQDB(-1, "Statement object is NULL.");
+        qdb_embedded::RaiseNoStatement();
     m_nFieldCount = sqlite3_column_count(stmt);
 }
 
@@ -42,9 +46,10 @@ void CQDBRecordSet::Finalize()
 {
     if (!m_pStmt)
         return;
+    sqlite3 *db = sqlite3_db_handle(m_pStmt);
     int rc = sqlite3_finalize(m_pStmt);
     m_pStmt = nullptr;
-    qdb_embedded::CheckEngine(rc);
+    qdb_embedded::CheckEngine({QDBDIAG_EMBEDDED, "CQDBRecordSet::Finalize"}, db, rc);
 }
 
 void CQDBRecordSet::MoveNext()
@@ -58,7 +63,7 @@ void CQDBRecordSet::MoveNext()
     }
     sqlite3_stmt *failed = m_pStmt;
     m_pStmt = nullptr;
-    RaiseQDB(qdb_embedded::FinalizeFailedStep(failed, rc));
+    qdb_embedded::RaiseFailedStep(kMoveNext, failed, rc);
 }
 
 bool CQDBRecordSet::Fetch()

@@ -5,17 +5,20 @@
 #include <sqlite3.h>
 #include <new>
 
-#include "embedded/raise.h"
+#include "failure.h"
 #include "statement_core.h"
 
-using qdb_embedded::CheckEngine;
 using qdb_embedded::ParameterBinder;
-using qdb_embedded::RaiseQDB;
+using qdb_embedded::RaiseStatementError;
 
 namespace {
 
 // A rare huge text should not stay allocated for the statement's lifetime.
 const size_t kKeptCapacity = 1u << 20;
+
+const qdb_diagnostics::Site kExecCommand{QDBDIAG_EMBEDDED, "CQDBStatement::ExecCommand"};
+const qdb_diagnostics::Site kExecQuery{QDBDIAG_EMBEDDED, "CQDBStatement::ExecQuery"};
+const qdb_diagnostics::Site kReset{QDBDIAG_EMBEDDED, "CQDBStatement::Reset"};
 
 } // namespace
 
@@ -93,28 +96,35 @@ int CQDBStatement::ExecCommand()
     }
     // After a failed step the reset reports that failure and raises it; a
     // step that produced a row resets cleanly and is raised as 100 below.
-    Reset();
-    RaiseQDB(rc);
+    const int reset = sqlite3_reset(m_pStmt);
+    if (reset != SQLITE_OK || rc != SQLITE_ROW)
+        RaiseStatementError(kExecCommand, m_pStmt, reset != SQLITE_OK ? reset : rc);
+    qdb_embedded::RaiseRefusal(kExecCommand, rc, nullptr, "the statement gives rows; run it with ExecQuery",
+                               sqlite3_sql(m_pStmt));
 }
 
 CQDBRecordSet CQDBStatement::ExecQuery()
 {
     if (m_pDB == nullptr || m_pStmt == nullptr)
-        RaiseQDB(-1);
+        qdb_embedded::RaiseRefusal(kExecQuery, -1, nullptr, "the statement object holds no statement");
     const int rc = sqlite3_step(m_pStmt);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
         sqlite3_stmt *pStmt = m_pStmt;
         m_pStmt = nullptr;
         return CQDBRecordSet(pStmt, rc == SQLITE_DONE);
     }
-    Finalize();   // raises the step's failure code
-    RaiseQDB(rc); // in case finalizing did not report it
+    sqlite3_stmt *pStmt = m_pStmt;
+    m_pStmt = nullptr;
+    qdb_embedded::RaiseFailedStep(kExecQuery, pStmt, rc);
 }
 
 void CQDBStatement::Reset()
 {
-    if (m_pDB != nullptr && m_pStmt != nullptr)
-        CheckEngine(sqlite3_reset(m_pStmt));
+    if (m_pDB == nullptr || m_pStmt == nullptr)
+        return;
+    const int rc = sqlite3_reset(m_pStmt);
+    if (rc != SQLITE_OK)
+        RaiseStatementError(kReset, m_pStmt, rc);
 }
 
 void CQDBStatement::Finalize()
@@ -123,7 +133,7 @@ void CQDBStatement::Finalize()
         return;
     sqlite3_stmt *pStmt = m_pStmt;
     m_pStmt = nullptr;
-    CheckEngine(sqlite3_finalize(pStmt));
+    qdb_embedded::CheckEngine({QDBDIAG_EMBEDDED, "CQDBStatement::Finalize"}, m_pDB, sqlite3_finalize(pStmt));
 }
 
 CQDBStatement &CQDBStatement::CopyObject(const CQDBStatement &src)

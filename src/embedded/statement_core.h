@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-#include "embedded/raise.h"
+#include "failure.h"
 #include "qdb/host/string.h"
 #include "text.h"
 
@@ -46,7 +46,7 @@ private:
     int Checked(int nIndex) const
     {
         if (nIndex < 0 || nIndex >= m_nFieldCount)
-            RaiseQDB(-1, "Out of range. (Field Index)");
+            RaiseFieldIndex(nIndex);
         return nIndex;
     }
 
@@ -62,16 +62,16 @@ class ParameterBinder {
 public:
     explicit ParameterBinder(sqlite3_stmt *stmt) : m_pStmt(stmt) {}
 
-    void Int(int nIndex, int nValue) const { CheckEngine(sqlite3_bind_int(m_pStmt, nIndex, nValue)); }
-    void Int64(int nIndex, __int64 nValue) const { CheckEngine(sqlite3_bind_int64(m_pStmt, nIndex, nValue)); }
-    void Double(int nIndex, double dValue) const { CheckEngine(sqlite3_bind_double(m_pStmt, nIndex, dValue)); }
-    void Null(int nIndex) const { CheckEngine(sqlite3_bind_null(m_pStmt, nIndex)); }
+    void Int(int nIndex, int nValue) const { Check(sqlite3_bind_int(m_pStmt, nIndex, nValue)); }
+    void Int64(int nIndex, __int64 nValue) const { Check(sqlite3_bind_int64(m_pStmt, nIndex, nValue)); }
+    void Double(int nIndex, double dValue) const { Check(sqlite3_bind_double(m_pStmt, nIndex, dValue)); }
+    void Null(int nIndex) const { Check(sqlite3_bind_null(m_pStmt, nIndex)); }
     // Text of the ANSI code page, bound as UTF-8 (BindAnsiText) through buffer,
     // whose capacity is reused from one bind to the next; -1 when it cannot be
     // converted.
     void Text(int nIndex, const CString &strValue, std::string &buffer) const
     {
-        CheckEngine(BindAnsiText(m_pStmt, nIndex, strValue, buffer));
+        Check(BindAnsiText(m_pStmt, nIndex, strValue, buffer));
     }
     // A null pointer binds NULL. The engine has no length of its own for a
     // blob: given a negative count it would read on past the caller's buffer,
@@ -79,11 +79,19 @@ public:
     void Blob(int nIndex, const void *pData, int nBytes) const
     {
         if (nBytes < 0)
-            RaiseQDB(-1);
-        CheckEngine(sqlite3_bind_blob(m_pStmt, nIndex, pData, nBytes, SQLITE_TRANSIENT));
+            RaiseRefusal(kBind, -1, nullptr, "the blob's byte count is negative", sqlite3_sql(m_pStmt));
+        Check(sqlite3_bind_blob(m_pStmt, nIndex, pData, nBytes, SQLITE_TRANSIENT));
     }
 
 private:
+    static constexpr Site kBind{QDBDIAG_EMBEDDED, "CQDBStatement::Bind"};
+
+    static void Check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            RaiseBindFailure(rc);
+    }
+
     sqlite3_stmt *m_pStmt;
 };
 

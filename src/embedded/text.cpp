@@ -75,7 +75,8 @@ int BindAnsiText(sqlite3_stmt *stmt, int index, const CString &text, std::string
         return sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
     std::string_view utf8;
     if (!qdb_host::AnsiToUtf8(bytes, std::strlen(bytes), buffer, utf8))
-        RaiseQDB(-1);
+        RaiseRefusal({QDBDIAG_EMBEDDED, "CQDBStatement::Bind"}, -1, nullptr,
+                     "the text cannot be converted from the ANSI code page to UTF-8", sqlite3_sql(stmt));
     return sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 

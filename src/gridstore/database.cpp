@@ -11,6 +11,7 @@
 
 int CDBControl::OpenDBFile(CString strPath)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::OpenDBFile"));
     CloseDBFile();
     if (strPath.IsEmpty()) {
         CFileDialog dialog(TRUE, nullptr, "*.qdb", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
@@ -26,8 +27,11 @@ try {
     MultiByteToWideChar(CP_ACP, 0, enginePath, -1, widePath.data(), length);
     // The engine hands out a handle even for a file it cannot open; it is ours to close.
     const int code = sqlite3_open16(widePath.data(), &m_pDB);
-    if (code != SQLITE_OK)
+    if (code != SQLITE_OK) {
+        qdb_diagnostics::TellError(qdb_gridstore::kStore, code, m_pDB ? sqlite3_extended_errcode(m_pDB) : code,
+                                   m_pDB ? sqlite3_errmsg(m_pDB) : sqlite3_errstr(code), nullptr);
         qdb_gridstore::ShowStop(strPath + qdb_gridstore::LocalText(" 파일 열기 실패 !"));
+    }
     return code;
 } catch (const std::bad_alloc &) {
     return qdb_gridstore::ReportNoMemory();

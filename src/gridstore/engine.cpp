@@ -8,7 +8,17 @@
 
 namespace qdb_gridstore {
 
+const qdb_diagnostics::Site kStore{QDBDIAG_GRIDSTORE, "CDBControl"};
+
 namespace {
+
+const char kNoFile[] = "no database file is open";
+
+// The engine's message and extended code for a failure just reported on db.
+void TellEngineFailure(sqlite3 *db, int code, const char *message, const char *sql)
+{
+    qdb_diagnostics::TellError(kStore, code, sqlite3_extended_errcode(db), message, sql);
+}
 
 struct EngineTextFreer {
     void operator()(char *text) const { sqlite3_free(text); }
@@ -53,18 +63,27 @@ int Exec(sqlite3 *db, const char *sql, sqlite3_callback callback, void *argument
 {
     if (!db) {
         message = sqlite3_errstr(SQLITE_MISUSE);
+        qdb_diagnostics::TellRefusal(kStore, SQLITE_MISUSE, kNoFile, sql);
         return SQLITE_MISUSE;
     }
     if (run == Run::oneStatement) {
         const int refused = CheckOneStatement(db, sql, message);
-        if (refused != SQLITE_OK)
+        if (refused != SQLITE_OK) {
+            qdb_diagnostics::TellRefusal(kStore, refused, message, sql);
             return refused;
+        }
     }
     char *rawMessage = nullptr;
-    const int code = sqlite3_exec(db, sql, callback, argument, &rawMessage);
+    int code;
+    {
+        const qdb_diagnostics::StatementTimer timer(kStore, sql);
+        code = sqlite3_exec(db, sql, callback, argument, &rawMessage);
+    }
     const EngineTextPtr engineText(rawMessage);
-    if (code != SQLITE_OK)
+    if (code != SQLITE_OK) {
         message = MessageOf(code, rawMessage);
+        TellEngineFailure(db, code, message, sql);
+    }
     return code;
 }
 
@@ -72,31 +91,46 @@ int GetTable(sqlite3 *db, const char *sql, ResultTable &table, CString &message)
 {
     if (!db) {
         message = sqlite3_errstr(SQLITE_MISUSE);
+        qdb_diagnostics::TellRefusal(kStore, SQLITE_MISUSE, kNoFile, sql);
         return SQLITE_MISUSE;
     }
     sqlite3_free_table(table.m_table);
     table.m_table = nullptr;
     table.m_nRows = table.m_nCols = 0;
     const int refused = CheckOneStatement(db, sql, message);
-    if (refused != SQLITE_OK)
+    if (refused != SQLITE_OK) {
+        qdb_diagnostics::TellRefusal(kStore, refused, message, sql);
         return refused;
+    }
     char *rawMessage = nullptr;
-    const int code = sqlite3_get_table(db, sql, &table.m_table, &table.m_nRows, &table.m_nCols, &rawMessage);
+    int code;
+    {
+        const qdb_diagnostics::StatementTimer timer(kStore, sql);
+        code = sqlite3_get_table(db, sql, &table.m_table, &table.m_nRows, &table.m_nCols, &rawMessage);
+    }
     const EngineTextPtr engineText(rawMessage);
-    if (code != SQLITE_OK)
+    if (code != SQLITE_OK) {
         message = MessageOf(code, rawMessage);
+        TellEngineFailure(db, code, message, sql);
+    }
     return code;
 }
 
 int Prepare(sqlite3 *db, const char *sql, StatementPtr &statement)
 {
-    if (!db)
+    if (!db) {
+        qdb_diagnostics::TellRefusal(kStore, SQLITE_MISUSE, kNoFile, sql);
         return SQLITE_MISUSE;
+    }
     sqlite3_stmt *raw = nullptr;
     const int code = sqlite3_prepare(db, sql, -1, &raw, nullptr);
     statement.reset(raw);
+    if (code != SQLITE_OK)
+        TellEngineFailure(db, code, sqlite3_errmsg(db), sql);
     return code;
 }
+
+void TellStepFailure(sqlite3 *db, int code, const char *sql) { TellEngineFailure(db, code, sqlite3_errmsg(db), sql); }
 
 int ExecShowingFailure(sqlite3 *db, const char *sql, Run run)
 {

@@ -5,10 +5,19 @@
 
 #include <sqlite3.h>
 
+#include "diagnostics/report.h"
 #include "qdb/host/string.h"
 #include "sqlite_support/statement.h"
 
 namespace qdb_gridstore {
+
+// A member of the store, where its failures arise; every member that reaches
+// the engine opens a scope of its own (qdb_diagnostics::OperationScope), which
+// names the failures the helpers below tell.
+inline qdb_diagnostics::Site Member(const char *operation) { return {QDBDIAG_GRIDSTORE, operation}; }
+
+// The store's helpers, for failures told outside any member's scope.
+extern const qdb_diagnostics::Site kStore;
 
 using qdb_sqlite::StatementPtr;
 
@@ -47,14 +56,18 @@ enum class Run { oneStatement, everyStatement };
 int CheckOneStatement(sqlite3 *db, const char *sql, CString &message);
 
 // The engine's calls. Each returns the engine's result code and, on failure,
-// its message. A missing connection (nullptr) is refused as the engine refuses
-// misuse: SQLITE_MISUSE with its text. GetTable runs one statement.
+// its message, which the diagnostics handler is told of too (with the SQL and
+// the extended code); each is traced when the statement trace is on. A
+// missing connection (nullptr) is refused as the engine refuses misuse:
+// SQLITE_MISUSE with its text. GetTable runs one statement.
 int Exec(sqlite3 *db, const char *sql, sqlite3_callback callback, void *argument, CString &message,
          Run run = Run::oneStatement);
 int GetTable(sqlite3 *db, const char *sql, ResultTable &table, CString &message);
 // Compiles the first statement of the text with the engine's original
 // interface; an empty text gives 0 and no statement.
 int Prepare(sqlite3 *db, const char *sql, StatementPtr &statement);
+// Tells the diagnostics handler of a failed step of a statement of sql on db.
+void TellStepFailure(sqlite3 *db, int code, const char *sql);
 
 // Exec without a callback that shows a failure's message in the stop box.
 int ExecShowingFailure(sqlite3 *db, const char *sql, Run run = Run::oneStatement);

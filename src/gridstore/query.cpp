@@ -53,6 +53,7 @@ template <class ValueAt, class NameAt> void CDBControl::StoreRow(int nCols, Valu
 
 int CDBControl::select_stmt(sqlite3 *, const char *pszSql, CDBControl *pTarget)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::select_stmt"));
     // This control's rows go (its row objects are kept for the run, in case
     // it is the target). When the run ends, both controls drop the row objects
     // they did not reuse, and the target is forgotten, so that a later callback
@@ -73,13 +74,17 @@ try {
         CDBControl *m_pRunner;
     } run(this, pTarget);
     first_row = 1;
-    if (!m_pDB)
+    if (!m_pDB) {
+        qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, SQLITE_ERROR, "no database file is open", pszSql);
         return SQLITE_ERROR;
+    }
     CString refusal;
     if (qdb_gridstore::CheckOneStatement(m_pDB, pszSql, refusal) != SQLITE_OK) {
+        qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, SQLITE_ERROR, refusal, pszSql);
         ShowStop(refusal);
         return SQLITE_ERROR;
     }
+    const qdb_diagnostics::StatementTimer timer(qdb_gridstore::kStore, pszSql);
     for (;;) {
         qdb_gridstore::StatementPtr statement;
         int code = qdb_gridstore::Prepare(m_pDB, pszSql, statement);
@@ -94,8 +99,10 @@ try {
             StoreRow(sqlite3_column_count(pStatement), valueAt, nameAt);
             ++first_row;
         }
-        if (code != SQLITE_DONE)
+        if (code != SQLITE_DONE) {
+            qdb_gridstore::TellStepFailure(m_pDB, code, pszSql);
             return code;
+        }
         code = sqlite3_finalize(statement.release());
         // A schema changed under the statement: run it again, continuing the row count.
         if (code != SQLITE_SCHEMA)
@@ -145,6 +152,7 @@ int CDBControl::select_callback_onlyone(void *pCount, int nCols, char **ppValues
 
 int CDBControl::GetDBDataAll(CDBControl *pTarget, CString strTable, long nOrder, CString strOrderField)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::GetDBDataAll"));
     const CString sql = "select * from " + strTable + OrderClause(nOrder, strOrderField);
     return select_stmt(m_pDB, sql, pTarget);
 } catch (const std::bad_alloc &) {
@@ -154,6 +162,7 @@ try {
 int CDBControl::FindDBData(CString strTable, CString strField, CString strValue, long nOrder, CString strOrderField,
                            int bPrefix)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::FindDBData"));
     if (strOrderField.IsEmpty())
         strOrderField = strField;
     // In the prefix form the value's own % and _ keep their pattern meaning.
@@ -173,6 +182,7 @@ try {
 
 int CDBControl::select_stmt_onedata(sqlite3 *pDB, const char *pszSql, CString strField, CString &strResult)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::select_stmt_onedata"));
     SetRowCount(0);
     m_szFindField = strField;
     m_szFindData.Empty();
@@ -198,6 +208,7 @@ try {
 CString CDBControl::GetDataOnFindDB(CString strTable, CString strKeyField, CString strKeyValue, CString strWantedField,
                                     long nOrder, CString strOrderField)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::GetDataOnFindDB"));
     const CString sql = "select * from " + strTable + " where " + strKeyField + " = " +
                         qdb_sqltext::SqlLiteral(strKeyValue) + OrderClause(nOrder, strOrderField);
     CString scratch;
@@ -210,6 +221,7 @@ try {
 
 int CDBControl::RunQueryDirect(CString strSql, CString &strError, int bShowMessage)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::RunQueryDirect"));
     CString message;
     // The caller's SQL text: every statement in it runs.
     const int code = Exec(m_pDB, strSql, nullptr, nullptr, message, qdb_gridstore::Run::everyStatement);
@@ -225,8 +237,12 @@ try {
 
 int CDBControl::RunQueryDirectEx(CString strSql, CDBControl *pTarget, int)
 try {
-    if (!m_pDB || !pTarget)
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::RunQueryDirectEx"));
+    if (!m_pDB || !pTarget) {
+        qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, SQLITE_ERROR,
+                                     m_pDB ? "the target control is NULL" : "no database file is open", strSql);
         return SQLITE_ERROR;
+    }
     return select_stmt(m_pDB, strSql, pTarget);
 } catch (const std::bad_alloc &) {
     return qdb_gridstore::ReportNoMemory();

@@ -29,6 +29,7 @@ int GetTableShowingFailure(sqlite3 *db, const char *sql, ResultTable &table)
 
 void CDBControl::GetTableName(CStringArray &arNames)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::GetTableName"));
     ResultTable table;
     GetTableShowingFailure(m_pDB,
                            "SELECT name FROM (SELECT * FROM sqlite_master UNION ALL SELECT * FROM "
@@ -42,6 +43,7 @@ try {
 
 long CDBControl::GetCountData(CString strTable)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::GetCountData"));
     ResultTable table;
     if (GetTableShowingFailure(m_pDB, "SELECT COUNT(*) FROM " + strTable, table) != SQLITE_OK)
         return -1;
@@ -53,6 +55,7 @@ try {
 
 int CDBControl::GetFieldNameAndType(CString strTable, CStringArray &arNames, CLongArray &arTypes)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::GetFieldNameAndType"));
     ResultTable table;
     const int code = GetTableShowingFailure(m_pDB, "SELECT * FROM " + strTable, table);
     // The engine gives no header for a result without rows.
@@ -73,6 +76,7 @@ try {
 
 long CDBControl::GetFiledType(CString strTable, long nIndex)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::GetFiledType"));
     if (nIndex < 0 || nIndex >= m_szFieldNameArray.GetSize())
         return -1;
     return TypeOfField(strTable, m_szFieldNameArray.GetAt(static_cast<int>(nIndex)));

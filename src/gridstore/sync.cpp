@@ -11,6 +11,7 @@
 void CDBControl::SinkWithTavGrid(CGridCtrl *pGrid, CString strTable, long nRowOffset, long nColOffset, int bExtraRow,
                                  int bLoad, long nOrder, CString strOrderField)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::SinkWithTavGrid"));
     const bool headerMode = nRowOffset < 0;
     const int firstRow = nRowOffset > 0 ? static_cast<int>(nRowOffset) : 0;
     const int firstCol = nColOffset > 0 ? static_cast<int>(nColOffset) : 0;
@@ -59,12 +60,16 @@ try {
 
 int CDBControl::SetDBSinkWithExcel(CString strPath, CString strSheet)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::SetDBSinkWithExcel"));
     CXLControl spreadsheet(0);
     if (!spreadsheet.OpenXL(strPath, CString())) {
+        qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, FALSE, "the workbook cannot be opened");
         AfxMessageBox(qdb_gridstore::LocalText("DB용 엑셀파일 열기에 실패하였습니다."), MB_OK);
         return FALSE;
     }
     const BOOL activated = spreadsheet.SetActiveSheet(strSheet);
+    if (!activated)
+        qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, FALSE, "the workbook has no such sheet");
     spreadsheet.QuitXL();
     return activated ? TRUE : FALSE;
 } catch (const std::bad_alloc &) {

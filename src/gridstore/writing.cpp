@@ -36,6 +36,7 @@ template <class DefinitionAt> CString CreateStatement(const CString &strTable, i
 
 int CDBControl::CreateDBTable(CString strTable, CStringArray &arColumns)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::CreateDBTable"));
     const CString sql =
         CreateStatement(strTable, arColumns.GetSize(), [&arColumns](int i) { return arColumns.GetAt(i); });
     CString ignored;
@@ -48,6 +49,7 @@ try {
 
 int CDBControl::CreateDBTable(CString strTable, CStringArray &arNames, CLongArray &arTypes)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::CreateDBTable"));
     const CString sql = CreateStatement(strTable, arNames.GetSize(), [&](int i) {
         // A missing code is read as no type word rather than outside the list.
         const long *pType = i < arTypes.GetSize() ? arTypes.GetAt(i) : nullptr;
@@ -61,9 +63,11 @@ try {
 
 int CDBControl::DeleteTable(CString strTable)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::DeleteTable"));
     const CString sql = "DROP TABLE " + strTable;
     CString message;
     if (qdb_gridstore::CheckOneStatement(m_pDB, sql, message) != SQLITE_OK) {
+        qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, SQLITE_ERROR, message, sql);
         ShowStop(message);
         return SQLITE_ERROR;
     }
@@ -77,6 +81,7 @@ void CDBControl::FormatV(CString &strOut, const char *pszFormat, va_list args) {
 
 int CDBControl::InsertDBData(CString strTable, const char *pszFormat, ...)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::InsertDBData"));
     CString values;
     va_list args;
     va_start(args, pszFormat);
@@ -97,6 +102,7 @@ try {
 
 int CDBControl::DeleteDBData(CString strTable, CString strKeyField, CString strKeyValue)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::DeleteDBData"));
     return ExecShowingFailure(m_pDB, "delete from " + strTable + " where " + strKeyField + " = " +
                                          qdb_sqltext::SqlLiteral(strKeyValue));
 } catch (const std::bad_alloc &) {
@@ -105,7 +111,10 @@ try {
 
 int CDBControl::ModifyData(CString strTable, CString strKeyField, CString strKeyValue, CStringArray &arValues)
 try {
+    const qdb_diagnostics::OperationScope scope(qdb_gridstore::Member("CDBControl::ModifyData"));
     if (arValues.GetSize() != m_szFieldNameArray.GetSize()) {
+        qdb_diagnostics::TellRefusal(qdb_gridstore::kStore, SQLITE_RANGE,
+                                     "the number of values differs from the number of fields of the last query");
         ShowStop(qdb_gridstore::LocalText("데이타 개수가 틀림 !"));
         return SQLITE_RANGE;
     }

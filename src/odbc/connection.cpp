@@ -7,7 +7,12 @@
 #include "odbc_call.h"
 #include "qdb/odbc/recordset.h"
 
+using qdb_diagnostics::OperationScope;
 using qdb_odbc::Call;
+using qdb_odbc::Checked;
+using qdb_odbc::Member;
+using qdb_odbc::Refused;
+using qdb_odbc::Reporter;
 using qdb_odbc::Succeeded;
 
 namespace {
@@ -46,15 +51,20 @@ CDBConn::~CDBConn() { Cleanup(); }
 
 int CDBConn::Connect(const char *szDSN, const char *szUID, const char *szPWD, int nConnTimeout)
 {
+    const OperationScope scope(Member("CDBConn::Connect"));
     // Closing an open connection first keeps its handles from being lost.
     Cleanup();
     if (!szDSN || !szUID || !szPWD)
-        return FALSE;
+        return Refused("CDBConn::Connect", "the data-source name, the user name or the password is NULL");
     m_szDSN = CopyText(szDSN);
     m_szUID = CopyText(szUID);
     m_szPWD = CopyText(szPWD);
     m_nConnTimeout = nConnTimeout;
-    if (m_szDSN && m_szUID && m_szPWD && Connect())
+    if (!m_szDSN || !m_szUID || !m_szPWD) {
+        Cleanup();
+        return Refused("CDBConn::Connect", "memory for the connection's settings is short");
+    }
+    if (Connect())
         return TRUE;
     Cleanup();
     return FALSE;
@@ -62,22 +72,28 @@ int CDBConn::Connect(const char *szDSN, const char *szUID, const char *szPWD, in
 
 int CDBConn::Connect()
 {
+    const qdb_diagnostics::Site site = Member("CDBConn::Connect");
+    const OperationScope scope(site);
     Disconnect();
     if (!m_szDSN || !m_szUID || !m_szPWD)
-        return FALSE;
+        return Refused("CDBConn::Connect", "the connection has no settings to connect with");
     // Each handle goes to its member at once, so Disconnect frees whatever was allocated.
     const bool prepared =
-        Succeeded(Call(SQLAllocHandle, SQL_HANDLE_ENV, static_cast<SQLHANDLE>(SQL_NULL_HANDLE), &m_hEnv)) &&
-        Succeeded(Call(SQLSetEnvAttr, m_hEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
-                       SQL_IS_INTEGER)) &&
-        Succeeded(Call(SQLAllocHandle, SQL_HANDLE_DBC, m_hEnv, &m_hConnection)) &&
-        Succeeded(Call(SQLSetConnectAttr, m_hConnection, SQL_ATTR_CONNECTION_TIMEOUT,
-                       reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(m_nConnTimeout)), 4));
+        Checked(Call(SQLAllocHandle, SQL_HANDLE_ENV, static_cast<SQLHANDLE>(SQL_NULL_HANDLE), &m_hEnv), site,
+                Reporter{SQL_HANDLE_ENV, nullptr}) &&
+        Checked(Call(SQLSetEnvAttr, m_hEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+                     SQL_IS_INTEGER),
+                site, Reporter{SQL_HANDLE_ENV, m_hEnv}) &&
+        Checked(Call(SQLAllocHandle, SQL_HANDLE_DBC, m_hEnv, &m_hConnection), site, Reporter{SQL_HANDLE_ENV, m_hEnv}) &&
+        Checked(Call(SQLSetConnectAttr, m_hConnection, SQL_ATTR_CONNECTION_TIMEOUT,
+                     reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(m_nConnTimeout)), 4),
+                site, Reporter{SQL_HANDLE_DBC, m_hConnection});
     if (prepared) {
         const SQLRETURN rc =
             Call(SQLConnect, m_hConnection, reinterpret_cast<SQLCHAR *>(m_szDSN), SQL_NTS,
                  reinterpret_cast<SQLCHAR *>(m_szUID), SQL_NTS, reinterpret_cast<SQLCHAR *>(m_szPWD), SQL_NTS);
-        if (Succeeded(rc))
+        // The driver's own diagnostic is told, never the settings it was given.
+        if (Checked(rc, site, Reporter{SQL_HANDLE_DBC, m_hConnection}))
             return TRUE;
         ErrorMessageBox();
     }
@@ -89,6 +105,7 @@ int CDBConn::Connect()
 int CDBConn::ConnectByMDB(const char *szMDBPath, const char *szDSN, const char *szUID, const char *szPWD,
                           int nConnTimeout)
 {
+    const OperationScope scope(Member("CDBConn::ConnectByMDB"));
     const int registered = RegisterAccessDSN(szDSN, szMDBPath, TRUE);
     const int connected = Connect(szDSN, szUID, szPWD, nConnTimeout);
     return registered && connected;
@@ -96,6 +113,7 @@ int CDBConn::ConnectByMDB(const char *szMDBPath, const char *szDSN, const char *
 
 int CDBConn::Reconnect()
 {
+    const OperationScope scope(Member("CDBConn::Reconnect"));
     Disconnect();
     return Connect();
 }
@@ -125,23 +143,31 @@ void CDBConn::Cleanup()
 
 int CDBConn::Execute(const char *szSQL)
 {
+    const OperationScope scope(Member("CDBConn::Execute"));
     CDBRs statement(this);
     return statement.Execute(szSQL);
 }
 
 int CDBConn::BeginTrans()
 {
-    return m_hConnection && Succeeded(Call(SQLSetConnectOption, m_hConnection, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF));
+    const qdb_diagnostics::Site site = Member("CDBConn::BeginTrans");
+    const OperationScope scope(site);
+    if (!m_hConnection)
+        return Refused("CDBConn::BeginTrans", "the connection is not open");
+    return Checked(Call(SQLSetConnectOption, m_hConnection, SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF), site,
+                   Reporter{SQL_HANDLE_DBC, m_hConnection});
 }
 
 namespace {
 
 // Ends the transaction, then switches auto-commit back on whatever the end gave.
-int EndTransaction(SQLHDBC connection, SQLSMALLINT completion)
+int EndTransaction(const char *operation, SQLHDBC connection, SQLSMALLINT completion)
 {
+    const OperationScope scope(Member(operation));
     if (!connection)
-        return FALSE;
-    const bool ended = Succeeded(Call(SQLEndTran, SQL_HANDLE_DBC, connection, completion));
+        return Refused(operation, "the connection is not open");
+    const bool ended = Checked(Call(SQLEndTran, SQL_HANDLE_DBC, connection, completion), Member(operation),
+                               Reporter{SQL_HANDLE_DBC, connection});
     // A driver may keep a transaction open after its COMMIT failed (the SQLite
     // driver does), and every later statement would then wait in it, never
     // committed. Rolling it back ends it, so auto-commit really is on again.
@@ -153,9 +179,9 @@ int EndTransaction(SQLHDBC connection, SQLSMALLINT completion)
 
 } // namespace
 
-int CDBConn::CommitTrans() { return EndTransaction(m_hConnection, SQL_COMMIT); }
+int CDBConn::CommitTrans() { return EndTransaction("CDBConn::CommitTrans", m_hConnection, SQL_COMMIT); }
 
-int CDBConn::Rollback() { return EndTransaction(m_hConnection, SQL_ROLLBACK); }
+int CDBConn::Rollback() { return EndTransaction("CDBConn::Rollback", m_hConnection, SQL_ROLLBACK); }
 
 int CDBConn::GetErrorString(CString &strError)
 {

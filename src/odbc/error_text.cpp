@@ -36,6 +36,25 @@ int AssignErrorText(const ErrorText &text, CString &out) noexcept
     }
 }
 
+void TellCallFailure(const qdb_diagnostics::Site &site, SQLRETURN rc, const Reporter &reporter,
+                     const char *sql) noexcept
+{
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = "";
+    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = "";
+    SQLINTEGER nativeError = 0;
+    SQLSMALLINT messageLength = 0;
+    if (reporter.handle == nullptr ||
+        !Succeeded(Call(SQLGetDiagRec, reporter.type, reporter.handle, static_cast<SQLSMALLINT>(1), state, &nativeError,
+                        message, static_cast<SQLSMALLINT>(sizeof message), &messageLength))) {
+        state[0] = 0;
+        message[0] = 0;
+    }
+    state[SQL_SQLSTATE_SIZE] = 0;
+    message[sizeof message - 1] = 0;
+    qdb_diagnostics::TellError(site, rc, static_cast<int>(nativeError), reinterpret_cast<const char *>(message), sql,
+                               reinterpret_cast<const char *>(state));
+}
+
 void ShowErrorText(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt)
 {
     ErrorText text;

@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "diagnostics/report.h"
 #include "qdb/host/string.h"
 
 // The one call point and the one success test for the ODBC calls of this
@@ -19,6 +20,41 @@ template <class Function, class... Arguments> SQLRETURN Call(Function function, 
 
 // SQL_SUCCESS, SQL_SUCCESS_WITH_INFO and SQL_NO_DATA count as success.
 inline bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA; }
+
+// A member of the ODBC classes, where its failures arise.
+inline qdb_diagnostics::Site Member(const char *operation) { return {QDBDIAG_ODBC, operation}; }
+
+// The handle whose diagnostic records tell of a call's failure.
+struct Reporter {
+    SQLSMALLINT type;
+    SQLHANDLE handle;
+};
+
+// Tells the diagnostics handler that an ODBC call failed with rc: the state,
+// native error and message of the reporter's first diagnostic record (read
+// with SQLGetDiagRec, which leaves the records for GetErrorString and the
+// message boxes), and the SQL text where there is one. Nothing of the
+// connection's settings (no password) is ever told.
+void TellCallFailure(const qdb_diagnostics::Site &site, SQLRETURN rc, const Reporter &reporter,
+                     const char *sql = nullptr) noexcept;
+
+// The success test of a call's result, telling the handler when it failed.
+inline bool Checked(SQLRETURN rc, const qdb_diagnostics::Site &site, const Reporter &reporter,
+                    const char *sql = nullptr) noexcept
+{
+    if (Succeeded(rc))
+        return true;
+    if (qdb_diagnostics::Listening())
+        TellCallFailure(site, rc, reporter, sql);
+    return false;
+}
+
+// Tells the handler that a member refused the call before asking the driver, and answers FALSE.
+inline int Refused(const char *operation, const char *reason) noexcept
+{
+    qdb_diagnostics::TellRefusal(Member(operation), FALSE, reason);
+    return FALSE;
+}
 
 // "state : %s\nmessage : %s" with the driver manager's next error for the
 // given handles (any may be NULL); both parts are empty when there is none.

@@ -12,9 +12,13 @@ namespace {
 
 SQLRETURN GetData(SQLHSTMT statement, int column, SQLSMALLINT type, void *target, SQLLEN size, SQLLEN &indicator)
 {
-    if (!statement)
+    if (!statement) {
+        qdb_diagnostics::TellRefusal(qdb_odbc::Member("CDBRs::GetValue"), FALSE, "the result set holds no statement");
         return SQL_INVALID_HANDLE;
-    return Call(SQLGetData, statement, static_cast<SQLUSMALLINT>(column), type, target, size, &indicator);
+    }
+    const SQLRETURN rc = Call(SQLGetData, statement, static_cast<SQLUSMALLINT>(column), type, target, size, &indicator);
+    qdb_odbc::Checked(rc, qdb_odbc::Member("CDBRs::GetValue"), qdb_odbc::Reporter{SQL_HANDLE_STMT, statement});
+    return rc;
 }
 
 // Reads into a temporary of the ODBC type and stores it only when a value was

@@ -4,8 +4,11 @@
 #include <odbcinst.h>
 #include <new>
 
+#include "odbc_call.h"
 #include "odbc_installer.h"
 #include "qdb/odbc/connection.h"
+
+using qdb_odbc::Refused;
 
 namespace {
 
@@ -52,14 +55,19 @@ template <typename... Texts> bool AreOneLine(const Texts *...texts) { return (Is
 // of data sources (name=driver), so it holds no bracket and no equals sign.
 bool IsDataSourceName(const char *dsn) { return IsOneLine(dsn) && !std::strpbrk(dsn, "[]="); }
 
-int Install(WORD request, const char *driver, const char *attributes)
+// Neither the attributes nor the installer's texts are told: they may hold a password.
+int Install(const char *operation, WORD request, const char *driver, const char *attributes)
 {
-    return qdb_odbc::OdbcConfigDataSource(request, driver, attributes) ? TRUE : FALSE;
+    if (qdb_odbc::OdbcConfigDataSource(request, driver, attributes))
+        return TRUE;
+    return Refused(operation, "the ODBC installer did not register the data source");
 }
 
+const char kNotOneLine[] = "an argument holds a line break, or the data-source name a bracket or an equals sign";
+
 // A system data source of a database server, with the attributes that are given.
-int RegisterServer(size_t capacity, const char *driver, const char *dsn, const char *server, const char *database,
-                   const char *uid, const char *pwd)
+int RegisterServer(const char *operation, size_t capacity, const char *driver, const char *dsn, const char *server,
+                   const char *database, const char *uid, const char *pwd)
 {
     AttributeList attributes(capacity);
     attributes.Add("DSN", dsn);
@@ -68,8 +76,8 @@ int RegisterServer(size_t capacity, const char *driver, const char *dsn, const c
     attributes.Add("UID", uid);
     attributes.Add("PWD", pwd);
     if (!attributes.fits())
-        return FALSE;
-    return Install(ODBC_ADD_SYS_DSN, driver, attributes.text());
+        return Refused(operation, "the attributes do not fit the installer's buffer");
+    return Install(operation, ODBC_ADD_SYS_DSN, driver, attributes.text());
 }
 
 } // namespace
@@ -77,11 +85,12 @@ int RegisterServer(size_t capacity, const char *driver, const char *dsn, const c
 int CDBConn::RegisterDSN(const char *szDSN, const char *szDriver, const char *szServer, const char *szDatabase,
                          const char *szUID, const char *szPWD)
 try {
+    static const char kOperation[] = "CDBConn::RegisterDSN";
     if (!szDSN || !szDriver || !szServer)
-        return FALSE;
+        return Refused(kOperation, "the data-source name, the driver or the server is NULL");
     if (!IsDataSourceName(szDSN) || !AreOneLine(szDriver, szServer, szDatabase, szUID, szPWD))
-        return FALSE;
-    return RegisterServer(1024, szDriver, szDSN, szServer, szDatabase, szUID, szPWD);
+        return Refused(kOperation, kNotOneLine);
+    return RegisterServer(kOperation, 1024, szDriver, szDSN, szServer, szDatabase, szUID, szPWD);
 } catch (const std::bad_alloc &) {
     return FALSE;
 }
@@ -89,11 +98,12 @@ try {
 int CDBConn::RegisterDSNMySQL(const char *szDSN, const char *szServer, const char *szDatabase, const char *szUID,
                               const char *szPWD)
 try {
+    static const char kOperation[] = "CDBConn::RegisterDSNMySQL";
     if (!szDSN || !szServer || !szDatabase || !szUID || !szPWD)
-        return FALSE;
+        return Refused(kOperation, "an argument is NULL");
     if (!IsDataSourceName(szDSN) || !AreOneLine(szServer, szDatabase, szUID, szPWD))
-        return FALSE;
-    return RegisterServer(512, "MySQL Driver", szDSN, szServer, szDatabase, szUID, szPWD);
+        return Refused(kOperation, kNotOneLine);
+    return RegisterServer(kOperation, 512, "MySQL Driver", szDSN, szServer, szDatabase, szUID, szPWD);
 } catch (const std::bad_alloc &) {
     return FALSE;
 }
@@ -101,30 +111,31 @@ try {
 int CDBConn::RegisterAccessDSN(const char *szDSN, const char *szPath, int bCreate)
 try {
     static const char kDriver[] = "Microsoft Access Driver (*.mdb)";
+    static const char kOperation[] = "CDBConn::RegisterAccessDSN";
     if (!szDSN || !szPath)
-        return FALSE;
+        return Refused(kOperation, "the data-source name or the path is NULL");
     // Both are joined into one ";"-separated text, where a ";" of their own
     // would begin another attribute.
     if (!IsDataSourceName(szDSN) || !IsOneLine(szPath) || std::strchr(szDSN, ';') || std::strchr(szPath, ';'))
-        return FALSE;
+        return Refused(kOperation, "the data-source name or the path holds a line break, \";\" or a bracket");
     // Folders are separated by "/" here; a path written with "\" still works.
     const char *separator = std::strrchr(szPath, '/');
     const char *backslash = std::strrchr(szPath, '\\');
     if (!separator || (backslash && backslash > separator))
         separator = backslash;
     if (!separator)
-        return FALSE;
+        return Refused(kOperation, "the path names no folder");
 
     // One text of ";"-separated pairs; the embedded zero and the string's own
     // terminator end the list.
     std::string attributes = std::string("DSN=") + szDSN + ";DESCRIPTION=" + szDSN +
                              ";FileType=Access;DataDirectory=" + std::string(szPath, separator) + ";DBQ=" + szPath +
                              ";MaxScanRows=20";
-    if (!Install(ODBC_ADD_DSN, kDriver, std::string(attributes).append(1, '\0').c_str()))
+    if (!Install(kOperation, ODBC_ADD_DSN, kDriver, std::string(attributes).append(1, '\0').c_str()))
         return FALSE;
     if (bCreate) {
         attributes.append(";CREATE_DB=").append(szPath).append(1, '\0');
-        if (!Install(ODBC_ADD_DSN, kDriver, attributes.c_str()))
+        if (!Install(kOperation, ODBC_ADD_DSN, kDriver, attributes.c_str()))
             return FALSE;
     }
     return TRUE;

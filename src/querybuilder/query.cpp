@@ -7,8 +7,12 @@
 
 namespace {
 
-// Every misuse of the builder is reported alike: code -1, no message.
-[[noreturn]] void RaiseMisuse() { qdb_embedded::RaiseQDB(-1); }
+// Every misuse of the builder is raised alike: code -1, no message, and the
+// reason for the exception's detail and the diagnostics handler.
+[[noreturn]] void RaiseMisuse(const char *operation, const char *reason)
+{
+    qdb_embedded::RaiseRefusal({QDBDIAG_QUERYBUILDER, operation}, -1, nullptr, reason);
+}
 
 bool IsOneOfNoCase(const CString &word, const char *const *list)
 {
@@ -55,7 +59,7 @@ void CQDBQuery::AddField(CString name, CString value)
 try {
     name.Trim();
     if (name.IsEmpty())
-        RaiseMisuse();
+        RaiseMisuse("CQDBQuery::AddField", "the field name is empty");
     m_mapFields[name] = value;
 } catch (const std::bad_alloc &) {
     qdb_embedded::RaiseNoMemory();
@@ -99,13 +103,13 @@ try {
 void CQDBQuery::AddCondition(CString field, CString value, CString op, CString link)
 try {
     if (field.IsEmpty())
-        RaiseMisuse();
+        RaiseMisuse("CQDBQuery::AddCondition", "the field name is empty");
     op.Trim();
     if (!IsOneOfNoCase(op, kOperators))
-        RaiseMisuse();
+        RaiseMisuse("CQDBQuery::AddCondition", "the operator is not one the builder writes");
     link.Trim();
     if (!IsOneOfNoCase(link, kLinkWords))
-        RaiseMisuse();
+        RaiseMisuse("CQDBQuery::AddCondition", "the link word is not AND, OR or NOT");
     QDBCONDITION_ITEM &item = m_mapConditions[field];
     item.strField = field;
     item.strValue = value;
@@ -129,10 +133,12 @@ try {
     // DELETE would reach every row instead of the ones the caller chose.
     const bool bWritesRows = nKind == 1 || nKind == 2;
     if (bWritesRows && !m_mapConditions.IsEmpty())
-        RaiseMisuse();
+        RaiseMisuse("CQDBQuery::GetSQL", "an UPDATE or DELETE would not write the recorded conditions");
     // Every list of a statement is empty exactly when there are no fields.
-    if (nKind > 3 || m_mapFields.IsEmpty())
-        RaiseMisuse();
+    if (nKind > 3)
+        RaiseMisuse("CQDBQuery::GetSQL", "the statement kind is not 0 to 3");
+    if (m_mapFields.IsEmpty())
+        RaiseMisuse("CQDBQuery::GetSQL", "no field has been added");
 
     const char *table = m_strTable.GetString();
     CString sql;

@@ -25,6 +25,13 @@ void Check(bool ok, const char *what)
 
 int QuietBox(const char *, UINT, UINT) { return IDOK; }
 
+int g_told = 0;
+void CountDiagnostic(const QDBDIAGNOSTIC *diagnostic)
+{
+    if (diagnostic->eKind != QDBDIAG_STATEMENT)
+        ++g_told;
+}
+
 // Record binding: the members are the record.
 class Part : public CQDBTable {
 public:
@@ -101,6 +108,26 @@ void Embedded(const std::string &folder)
     CQDBRecordSet rows = db.ExecQuery(" SELECT probe, value FROM measures;");
     Check(rows.Fetch() && rows.GetValueText(0) == "T1" && rows.GetValueDouble(1) == 21.5, "CQDBRecordSet");
     rows.Finalize();
+
+    {
+        CQDBTransaction transaction(db);
+        db.ExecCommand(" INSERT INTO measures VALUES('T2', 1.0);");
+        Check(transaction.Commit(), "CQDBTransaction::Commit");
+    }
+    CArray<QDBFIELDINFO, const QDBFIELDINFO &> fields;
+    Check(db.GetFieldInfo("measures", fields) && fields.GetSize() == 2 && fields[1].strType == "REAL",
+          "CQDB::GetFieldInfo");
+    Check(db.GetDBHandle() != nullptr, "CQDB::GetDBHandle");
+
+    const QDB_DIAGNOSTICS_HANDLER previous = QDBSetDiagnosticsHandler(&CountDiagnostic);
+    try {
+        db.ExecQuery(" SELECT * FROM nosuch;");
+    } catch (CQDBException *e) {
+        Check(e->GetErrorDetail() == "no such table: nosuch" && e->GetExtendedErrorCode() == 1, "error detail");
+        e->Delete();
+    }
+    QDBSetDiagnosticsHandler(previous);
+    Check(g_told == 1, "diagnostics handler");
     db.CloseDB();
 }
 

@@ -15,6 +15,7 @@
 #include <qdb/qdb.h>
 
 #include "element/binder_fixture.h"
+#include "support/diagnostics_recorder.h"
 
 namespace {
 
@@ -284,6 +285,36 @@ TEST_P(BinderOnServer, FailingFirstStatementLeavesLaterBatchesCommitting)
     // Read by another connection: committed, not left in an open transaction.
     EXPECT_EQ(m_table->Keys(), (std::vector<long>{1, 2}));
     EXPECT_EQ(m_table->Value("A", 1), "mine");
+}
+
+// A batch answered by FALSE tells the diagnostics handler which statement
+// failed and what the driver said; the password setting appears nowhere, in
+// the failures nor in the statement trace.
+TEST_P(BinderOnServer, AFailedBatchTellsItsStatementAndTheDriversWords)
+{
+    m_table->Insert("E, A", "1, 'taken'");
+    // The SQLite driver takes any password: a recognisable one stands in.
+    if (GetParam().kind == qdbtest::BinderServerCase::sqlite)
+        CDBBind::SetPassword(qdbtest::FreshName("setting").c_str());
+    const std::string password = CDBBind::GetPassword().str();
+    ASSERT_FALSE(password.empty());
+    auto binder = MakeBinder();
+    KeyedElements elements;
+    elements.Add(*binder, 1, "1", "mine");
+    qdbtest::DiagnosticsRecorder recorder;
+    recorder.StatementTrace(true);
+    const Statements sent = Batch(*binder, FALSE);
+    ASSERT_EQ(sent.size(), 1u);
+    const std::vector<qdbtest::Diagnostic> told = recorder.failures();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, QDBDIAG_ERROR);
+    EXPECT_EQ(told[0].family, QDBDIAG_ELEMENT);
+    EXPECT_EQ(told[0].operation, "CDBBind::ExecuteSQL");
+    EXPECT_EQ(told[0].state.size(), 5u) << told[0].state;
+    EXPECT_FALSE(told[0].message.empty());
+    EXPECT_EQ(told[0].sql, sent[0]);
+    EXPECT_FALSE(recorder.statements().empty());
+    EXPECT_FALSE(recorder.Mentions(password)) << "the password setting is never told";
 }
 
 TEST_P(BinderOnServer, QuotesAndBackslashesStayInsideTheirLiteral)
@@ -568,6 +599,24 @@ TEST_F(BinderOnPostgres, RefusedFirstCommitKeepsTheElementPending)
 // The binder's own queries, read from the SQLite driver's trace: the key
 // query before its INSERT is built, the duplicate query with and without a
 // condition, none for an ORIGINAL or a DELETED element.
+// A binder whose password setting the server refuses: the driver's state and
+// message are told, named after the binder's constructor, and never the password.
+TEST_F(BinderOnPostgres, ARefusedLoginTellsTheStateButNotThePasswordSetting)
+{
+    const std::string wrong = qdbtest::FreshName("wrong-setting");
+    CDBBind::SetPassword(wrong.c_str());
+    qdbtest::DiagnosticsRecorder recorder;
+    qdbtest::MessageBoxRecorder boxes;
+    CDBBind binder(m_table->dsn().c_str(), "Table1", m_table->jetFile().c_str(), "E", 0);
+    ASSERT_FALSE(recorder.failures().empty());
+    const qdbtest::Diagnostic told = recorder.failures().front();
+    EXPECT_EQ(told.family, QDBDIAG_ELEMENT);
+    EXPECT_EQ(told.operation, "CDBBind::CDBBind");
+    EXPECT_EQ(told.state, "08001");
+    EXPECT_FALSE(told.message.empty());
+    EXPECT_FALSE(recorder.Mentions(wrong));
+}
+
 TEST_F(BinderOnSqlite, KeyAndDuplicateQueriesHaveTheirExactTextAndPlace)
 {
     m_table->Insert("E, A, F", "100, 'Kim', 2.5");

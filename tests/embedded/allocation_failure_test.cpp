@@ -278,6 +278,54 @@ TEST_P(EmbeddedAllocations, TextExceptionAndStatementBuilderMembersLetOutNothing
     SweepAll(cases, Allows::qdbException);
 }
 
+// A handler that allocates nothing, so that the sweep counts the library's
+// allocations only, with every failure and statement told to it.
+int g_told = 0;
+void CountDiagnostic(const QDBDIAGNOSTIC *) { ++g_told; }
+
+bool GoOn(const QDBPROGRESS *, void *) { return true; }
+
+TEST_P(EmbeddedAllocations, TransactionsColumnsWatchedWorkAndDiagnosticsLetOutNothingButCQDBException)
+{
+    const QDB_DIAGNOSTICS_HANDLER previous = QDBSetDiagnosticsHandler(CountDiagnostic);
+    const BOOL previousTrace = QDBSetStatementTrace(TRUE);
+    const CString other = m_otherPath.c_str();
+    const CString exported = m_dir.file("watched-export-of-a-long-name.qdb").c_str();
+    const CString insert = "INSERT INTO people(name) VALUES('" + m_longText + "')";
+    const CString missing = "SELECT * FROM a_table_that_does_not_exist_" + m_longText;
+    std::vector<MemberCase> cases = {
+        OnDb("CQDBTransaction",
+             [&](CQDB &db) {
+                 CQDBTransaction outer(db);
+                 db.ExecCommand(insert);
+                 {
+                     CQDBTransaction inner(db);
+                     db.ExecCommand(insert);
+                 }
+                 outer.Commit();
+             }),
+        OnDb("CQDB::GetFieldInfo",
+             [](CQDB &db) {
+                 CArray<QDBFIELDINFO, const QDBFIELDINFO &> fields;
+                 db.GetFieldInfo("people", fields);
+             }),
+        OnDb("CQDB::ImportDB (watched)", [&](CQDB &db) { db.ImportDB(other, GoOn, nullptr); }),
+        {"CQDB::ExportDB (watched)",
+         [&](const ArmedCall &armed) {
+             std::remove(exported);
+             auto db = Open();
+             armed([&] { db->ExportDB(exported, GoOn, nullptr); });
+         }},
+        OnDb("CQDB::MergeDB (watched)", [&](CQDB &db) { db.MergeDB(other, true, GoOn, nullptr); }),
+        OnDb("CQDB::CompactDB (watched)", [](CQDB &db) { db.CompactDB(GoOn, nullptr); }),
+        OnDb("failures told", [&](CQDB &db) { db.ExecQuery(missing); }),
+    };
+    SweepAll(cases, Allows::qdbException);
+    QDBSetStatementTrace(previousTrace);
+    QDBSetDiagnosticsHandler(previous);
+    EXPECT_GT(g_told, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(CodePages, EmbeddedAllocations, ::testing::Values(949u, 65001u));
 
 } // namespace

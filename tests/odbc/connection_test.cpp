@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "odbc/drivers.h"
+#include "support/diagnostics_recorder.h"
 
 using namespace qdbtest;
 
@@ -227,7 +228,9 @@ TEST_P(ConnectionTest, ErrorTextNamesTheDriversStateAndMessage)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ConnectionTest, testing::ValuesIn(OdbcDriverCases()), DriverCaseName);
 
-// A refused login shows the driver's reason once and leaves nothing behind.
+// A refused login shows the driver's reason once and leaves nothing behind;
+// the diagnostics handler is told the same state and message, and never the
+// password.
 TEST(ConnectionFailure, WrongPasswordShowsDriverStateAndKeepsNoCopies)
 {
     PrivateOdbcIni();
@@ -242,9 +245,17 @@ TEST(ConnectionFailure, WrongPasswordShowsDriverStateAndKeepsNoCopies)
         const std::string wrongPassword = FreshName("wrong-password");
         InspectedConn conn;
         MessageBoxRecorder boxes;
+        DiagnosticsRecorder recorder;
         EXPECT_FALSE(conn.Connect(c.server.dsn.c_str(), c.server.user.c_str(), wrongPassword.c_str(), 10));
         ASSERT_EQ(1u, boxes.boxes().size());
         const std::string text = boxes.boxes()[0].text;
+        const std::vector<Diagnostic> told = recorder.failures();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].kind, QDBDIAG_ERROR);
+        EXPECT_EQ(told[0].operation, "CDBConn::Connect");
+        EXPECT_EQ(told[0].state, c.state);
+        EXPECT_EQ(text, "state : " + told[0].state + "\nmessage : " + told[0].message);
+        EXPECT_FALSE(recorder.Mentions(wrongPassword));
         EXPECT_EQ(0u, text.rfind(std::string("state : ") + c.state + "\nmessage : ", 0)) << text;
         EXPECT_GT(text.size(), std::string("state : 00000\nmessage : ").size()) << text;
         EXPECT_EQ(std::string::npos, text.find(wrongPassword)) << "the password is never shown";

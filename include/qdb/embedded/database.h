@@ -13,7 +13,56 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 /// @file
-/// CQDB, a connection to an embedded database file.
+/// CQDB, a connection to an embedded database file, and QDBFIELDINFO, what it
+/// answers of a column.
+
+/// One column of a table as the engine itself describes it (PRAGMA
+/// table_xinfo): exact where GetFieldNameAndTypes cuts text. Texts are in the
+/// ANSI code page.
+struct QDBFIELDINFO {
+    /// The column's name, without the quotes of its definition.
+    CString strName;
+    /// The declared type as written ("NUMERIC(10,2)", "INTEGER"); empty when
+    /// the column has none.
+    CString strType;
+    /// Whether the column is declared NOT NULL.
+    bool bNotNull = false;
+    /// The default's text as written in the definition ("'abc'", "0",
+    /// "CURRENT_TIMESTAMP"); empty when the column has no default.
+    CString strDefault;
+    /// The column's position in the primary key, from 1; 0 when it is not part
+    /// of it.
+    int nPrimaryKey = 0;
+    /// 0 for an ordinary column, 1 for a hidden column of a virtual table, 2
+    /// for a generated column computed when read (VIRTUAL), 3 for one stored
+    /// (STORED).
+    int nHidden = 0;
+};
+
+/// How far a whole-file operation that is watched (the overloads of
+/// CQDB::ImportDB, ExportDB, MergeDB and CompactDB that take a
+/// QDB_PROGRESS_CALLBACK) has come, in rows.
+struct QDBPROGRESS {
+    /// The rows dealt with so far; grows with each call, and equals nTotal in
+    /// the last call of work that completes.
+    __int64 nDone;
+    /// The rows of the whole work, counted before it began: the rows of every
+    /// table copied (ImportDB, ExportDB, CompactDB), or of both sides of every
+    /// table merged, which are all compared (MergeDB).
+    __int64 nTotal;
+    /// The table at hand, in the ANSI code page; "" before the first table and
+    /// in the last call.
+    const char *pszTable;
+};
+
+/// A progress callback: called many times while the work runs, also within
+/// one table's copy, on the thread that runs the work, from inside the
+/// engine (its progress handler); pContext is the caller's, as given to the
+/// operation. Answers true to go on, false to stop: the work then stops at
+/// once, everything it did is rolled back, and the operation answers false.
+/// A callback that throws stops the work as well (what it throws is dropped).
+/// It must not call back into the library.
+typedef bool (*QDB_PROGRESS_CALLBACK)(const QDBPROGRESS *pProgress, void *pContext);
 
 /// CQDB: one connection of the embedded engine to one database file, or to an
 /// in-memory database (":memory:").
@@ -38,7 +87,10 @@ struct sqlite3_stmt;
 ///
 /// Three ways of answering, by member: ExecCommand returns the engine's code,
 /// ExecQuery and ExecScalar raise, the schema and transfer members answer true
-/// or false (and raise where said).
+/// or false (and raise where said). Whichever way a failure is answered, it is
+/// also told to the diagnostics handler (qdb/diagnostics.h), and a raise
+/// carries the engine's own message, extended code and SQL (CQDBException).
+/// CQDBTransaction makes a transaction of a scope.
 class QDB_EXPORT CQDB {
 public:
     /// Closed.
@@ -95,6 +147,17 @@ public:
     unsigned int GetTimeout() const { return m_nTimeout; }
     /// The engine's last inserted rowid on this connection; 0 without a handle.
     __int64 GetLastInsertedRecordIndex() const;
+    /// The engine's handle of the connection, for what the library does not
+    /// wrap; NULL when Closed (in the Failed state, the handle of the failed
+    /// open). Borrowed: the CQDB still owns it, so never close it; it is valid
+    /// only while the connection stays open in this object (CloseDB, OpenDB and
+    /// copying this object end it). The engine keeps one progress handler and
+    /// one trace callback per connection: the whole-file operations that take
+    /// a progress callback install their own progress handler for their run and
+    /// leave none afterwards, and the library's statement trace
+    /// (QDBSetStatementTrace) replaces the application's trace callback while
+    /// it is on; the library's wins, so set yours again afterwards.
+    sqlite3 *GetDBHandle() const;
 
     // ---- Prepared statements, schema and file transfer: declared below in
     // ---- their own block and implemented in their own sources.
@@ -136,6 +199,16 @@ public:
     /// and a table constraint becomes an entry named after its first word.
     /// The map is emptied first; false for a table that does not exist.
     bool GetFieldNameAndTypes(const CString &table, CMapStringToString &map);
+    /// Every column of a table or view of the main database as the engine
+    /// describes it, in column order, hidden and generated columns included:
+    /// exact for types such as NUMERIC(10,2), table constraints, quoted and
+    /// non-ASCII names. Unlike the other schema members, it converts: the
+    /// table name from the ANSI code page to the engine's UTF-8, and the
+    /// names and texts it answers back. False, with fields untouched, when the
+    /// connection is closed or no such table or view exists; otherwise fields
+    /// is replaced. Raises the engine's errors (-1 when the name cannot be
+    /// converted).
+    bool GetFieldInfo(const CString &table, CArray<QDBFIELDINFO, const QDBFIELDINFO &> &fields);
     /// Adds a column from its definition (name, then optional type and
     /// constraints); true only when the engine took it. A bare name already
     /// present gives false; a definition the engine refuses raises 1.
@@ -183,6 +256,30 @@ public:
     /// cannot compact: inside a transaction, or while a cursor or statement
     /// of the connection runs.
     bool CompactDB();
+
+    /// The whole-file operations above, watched and stoppable: each does what
+    /// its plain form does, with the same statements, answers and raises, and
+    /// calls pfnProgress (see QDB_PROGRESS_CALLBACK) with its figures: first
+    /// as each table's copy begins, then many times within it, last with
+    /// nDone equal to nTotal. The rows are counted before the work begins (a
+    /// COUNT of each table, which a NULL pfnProgress skips: the plain form
+    /// then runs). CompactDB's figure within a table is estimated from the
+    /// engine's own work, as the engine counts no rows while it rebuilds the
+    /// file; the others count the rows the engine has read. When the callback
+    /// stops the work, the operation answers false, as after Interrupt: the
+    /// copies are rolled back, the open database is as before, the other file
+    /// of an import or a merge is untouched, and an export leaves its target
+    /// as a failed export does (the old file whole). The engine keeps one
+    /// progress handler per connection: the operation sets its own for its
+    /// run and leaves none afterwards, so a handler the application set
+    /// through GetDBHandle is gone (set it again).
+    bool ImportDB(const CString &path, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext);
+    /// ExportDB(path), watched; see ImportDB(path, pfnProgress, pContext).
+    bool ExportDB(const CString &path, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext);
+    /// MergeDB(path, bIntoThis), watched; see ImportDB(path, pfnProgress, pContext).
+    bool MergeDB(const CString &path, bool bIntoThis, QDB_PROGRESS_CALLBACK pfnProgress, void *pContext);
+    /// CompactDB(), watched; see ImportDB(path, pfnProgress, pContext).
+    bool CompactDB(QDB_PROGRESS_CALLBACK pfnProgress, void *pContext);
 
     /// What the connection holds beside the engine handle; defined, and
     /// reached, inside the library only.
