@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -45,12 +46,19 @@ std::string UserIniFile()
     return std::string(home != nullptr ? home : "~") + "/.odbc.ini";
 }
 
+// The drivers read their settings through unixODBC's installer library,
+// which they load and unload with themselves; kept loaded for the rest of the
+// run, what it read stays reachable instead of being left behind in an
+// unloaded module (which LeakSanitizer reports as a leak of no module).
+void KeepInstallerLoaded() { dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE); }
+
 struct EnvironmentFreer {
     void operator()(void *env) const { SQLFreeHandle(SQL_HANDLE_ENV, env); }
 };
 
 void ListDataSources(const DsnRequest &request)
 {
+    KeepInstallerLoaded();
     SQLHENV env = SQL_NULL_HENV;
     const SQLRETURN allocated = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     const std::unique_ptr<void, EnvironmentFreer> owner(env);
@@ -89,6 +97,7 @@ const char *OrNull(const CString &text) { return text.IsEmpty() ? nullptr : text
 void AddDataSource(const DsnRequest &request)
 {
     const CString name = ArgumentText(request.name, "the data-source name");
+    ForgetLibraryWords();
     int registered = FALSE;
     std::string where;
     if (!request.accessFile.empty()) {
@@ -118,6 +127,8 @@ void TestDataSource(const DsnRequest &request)
     const CString user = ArgumentText(request.user, "the user name");
     const CString password =
         ArgumentText(Password(request.bAskPassword, "Password for " + request.name + ": "), "the password");
+    KeepInstallerLoaded();
+    ForgetLibraryWords();
     CDBConn conn;
     if (!conn.Connect(name, user, password, request.timeout))
         FailWithLibraryWords("dsn test " + request.name + ": cannot connect");

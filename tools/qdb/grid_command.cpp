@@ -57,6 +57,7 @@ void RunGrid(const GridRequest &request)
         FailWithLibraryWords(request.file + ": cannot open");
     // The copy into the grid tells nothing of a failure: a load without a
     // target first asks the engine, and answers its code without a box.
+    ForgetLibraryWords();
     const int code = store.GetDBDataAll(nullptr, table, 0, "");
     if (code != 0)
         FailWithLibraryWords(request.file + ": cannot load the table " + request.table + " (engine code " +

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
-
 #include "failure.h"
 
 namespace qdbtool {
@@ -25,7 +23,5 @@ void Output::Flush()
     if (!written || std::fflush(m_stream) != 0)
         throw WorkFailure(std::string("cannot write the output: ") + std::strerror(errno));
 }
-
-bool Output::IsTerminal() const { return isatty(fileno(m_stream)) == 1; }
 
 } // namespace qdbtool

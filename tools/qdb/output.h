@@ -30,8 +30,6 @@ public:
     // Writes out what is buffered; a failed write (a full disk, a closed
     // pipe's EPIPE) is a failure of the work.
     void Flush();
-    // Whether the stream is a terminal.
-    bool IsTerminal() const;
 
 private:
     static constexpr size_t kBlock = 1 << 16;

@@ -25,6 +25,11 @@ int TerminalColumns()
     return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
 }
 
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 void WriteToStderr(const std::string &text)
 {
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -84,9 +89,12 @@ void ProgressBar::Draw(const QDBPROGRESS &progress)
     char figures[96];
     std::snprintf(figures, sizeof figures, " %3d%% %lld/%lld rows", percent, static_cast<long long>(progress.nDone),
                   static_cast<long long>(progress.nTotal));
+    // The callback must not call back into the library, its conversions
+    // included: the table's name shows when it needs none.
     std::string table;
-    if (progress.pszTable != nullptr && *progress.pszTable != '\0')
-        AppendVisible(table, " " + ForTerminal(progress.pszTable));
+    const std::string_view name = progress.pszTable != nullptr ? progress.pszTable : "";
+    if (!name.empty() && (TerminalCodePage() == ApplicationCodePage() || IsAscii(name)))
+        AppendVisible(table, " " + std::string(name));
 
     // The bar takes what the title and the figures leave of the line, 10 to 40 columns.
     const int columns = TerminalColumns();

@@ -106,6 +106,7 @@ void RunQuery(CQDB &db, const CString &sql, ResultWriter &writer)
 
 void RunCommand(CQDB &db, const CString &sql)
 {
+    ForgetLibraryWords();
     const int code = db.ExecCommand(sql);
     if (code == 0)
         return;

@@ -29,6 +29,7 @@ bool Run(CQDB &db, const TransferRequest &request, ProgressBar &bar)
     // The library answers a missing file with a bare false; this says which.
     if ((request.transfer == Transfer::Import || request.transfer == Transfer::Merge) && !Exists(other))
         throw WorkFailure(request.other + ": no such file");
+    ForgetLibraryWords();
     switch (request.transfer) {
     case Transfer::Export: return db.ExportDB(other, ProgressBar::Callback, &bar);
     case Transfer::Import: return db.ImportDB(other, ProgressBar::Callback, &bar);
