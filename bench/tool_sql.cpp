@@ -1,12 +1,14 @@
 // `qdb sql FILE "SELECT ..." --format csv` on 1,000,000 rows beside the sqlite3
-// shell's `sqlite3 -csv -header` writing the same bytes, each run as a
-// process with its output going to /dev/null: the whole program, start-up
-// included, as a user would time it.
+// shell's `sqlite3 -csv -header` writing the same bytes (compared once before
+// timing), each run as a process with its output going to /dev/null: the
+// whole program, start-up included, as a user would time it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,13 +38,13 @@ const std::string &DatabasePath()
     return path;
 }
 
-// Runs the program to its end, its standard output thrown away; false when
-// it cannot be started or does not exit with 0.
-bool RunToDevNull(std::vector<std::string> argv)
+// Runs the program to its end, its standard output written to the file at
+// output; false when it cannot be started or does not exit with 0.
+bool RunWritingTo(std::vector<std::string> argv, const std::string &output = "/dev/null")
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char *> pointers;
     for (std::string &word : argv)
         pointers.push_back(&word[0]);
@@ -54,10 +56,46 @@ bool RunToDevNull(std::vector<std::string> argv)
     return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string FileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const std::vector<std::string> &ToolCommand()
+{
+    static const std::vector<std::string> argv{QDB_BENCH_TOOL, "sql", DatabasePath(), kQuery, "--format", "csv"};
+    return argv;
+}
+
+const std::vector<std::string> &ShellCommand()
+{
+    static const std::vector<std::string> argv{"sqlite3", "-batch",  "-init",        "/dev/null",
+                                               "-csv",    "-header", DatabasePath(), kQuery};
+    return argv;
+}
+
+// The two programs are timed on the same work only if they write the same
+// bytes: checked once, on the whole output, before either is timed.
+bool SameOutput()
+{
+    static const bool same = [] {
+        const qdbbench::TempFolder folder;
+        const std::string tool = folder.file("tool.csv"), shell = folder.file("shell.csv");
+        return RunWritingTo(ToolCommand(), tool) && RunWritingTo(ShellCommand(), shell) &&
+               FileBytes(tool) == FileBytes(shell);
+    }();
+    return same;
+}
+
 void Run(benchmark::State &state, const std::vector<std::string> &argv)
 {
+    if (!SameOutput()) {
+        state.SkipWithError("qdb sql and the sqlite3 shell do not write the same CSV");
+        return;
+    }
     for (auto _ : state) {
-        if (!RunToDevNull(argv)) {
+        if (!RunWritingTo(argv)) {
             state.SkipWithError(("cannot run " + argv[0]).c_str());
             return;
         }
@@ -65,15 +103,9 @@ void Run(benchmark::State &state, const std::vector<std::string> &argv)
     state.counters["rows/s"] = benchmark::Counter(1000000.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void ToolSqlCsv_qdb(benchmark::State &state)
-{
-    Run(state, {QDB_BENCH_TOOL, "sql", DatabasePath(), kQuery, "--format", "csv"});
-}
+void ToolSqlCsv_qdb(benchmark::State &state) { Run(state, ToolCommand()); }
 
-void ToolSqlCsv_raw(benchmark::State &state)
-{
-    Run(state, {"sqlite3", "-batch", "-init", "/dev/null", "-csv", "-header", DatabasePath(), kQuery});
-}
+void ToolSqlCsv_raw(benchmark::State &state) { Run(state, ShellCommand()); }
 
 BENCHMARK(ToolSqlCsv_qdb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(ToolSqlCsv_raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
