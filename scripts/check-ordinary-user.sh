@@ -8,8 +8,8 @@
 # against them (the library's and the command-line tool's), and the full-disk
 # tests (made without root), with skips counted as failures.
 #   scripts/check-ordinary-user.sh <junit.xml>
-# The user's build trees stay in its home ($HOME/build), so a later run builds
-# only what changed; everything else is made afresh on each run.
+# The user's build trees stay in its home ($HOME/build/<checkout>), so a later
+# run builds only what changed; everything else is made afresh on each run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=settings.sh
@@ -33,9 +33,14 @@ fi
 home=$(getent passwd "$user" | cut -d: -f6)
 [ -d "$home" ] && [ "$(stat -c %U "$home")" = "$user" ] || die "$user has no home folder of its own ($home)"
 
+# One build folder per checkout the user is given: the copy keeps the files'
+# times, so in a folder another checkout built last, a file this one changed
+# earlier than that build would look built already.
+builds=$home/build/$(basename "$root")-$(printf '%s' "$root" | md5sum | cut -c1-8)
+
 as_user() {
   runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
-    LANG=C.UTF-8 QDB_BUILD_DIR="$home/build" CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$ctest_jobs" \
+    LANG=C.UTF-8 QDB_BUILD_DIR="$builds" CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$ctest_jobs" \
     "$@"
 }
 
@@ -52,7 +57,7 @@ else
 fi
 say "copied the checkout to $checkout"
 
-junit=$home/build/ordinary-user-junit.xml
+junit=$builds/ordinary-user-junit.xml
 status=0
 as_user bash -c '
   set -euo pipefail
