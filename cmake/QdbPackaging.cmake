@@ -2,6 +2,8 @@
 #
 #   libqdb<SOVERSION>  component runtime      the shared library
 #   libqdb-dev         component development  headers, CMake package, qdb.pc
+#   qdb-tools          component tools        the command-line tool qdb and its manual page
+#                                             (when QDB_BUILD_TOOLS is on)
 #
 # Build them in a tree configured with -DCMAKE_INSTALL_PREFIX=/usr (so that the
 # library lands in the multiarch folder) with `cmake --build <tree> --target
@@ -20,6 +22,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The qdb developers")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The tools link libqdb, which no installed package provides while the
+# packages are made: the scan finds it in the build tree (and takes nothing
+# from it; the tools' dependency on the runtime package is a component one).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 # The runtime package ships its own shlibs entry, so that packages built
 # against it depend on it.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
@@ -59,5 +65,12 @@ qdb_add_package(development
     SECTION libdevel
     DESCRIPTION "Headers, the CMake package (find_package(qdb)) and qdb.pc for building applications with qdb."
     COMPONENT_DEPENDS runtime)
+if(QDB_BUILD_TOOLS)
+  qdb_add_package(tools
+      NAME qdb-tools
+      SECTION utils
+      DESCRIPTION "The command-line tool qdb: tables, columns and row counts of a file, SQL with sqlite3-compatible CSV, the library's import, export, merge and compaction with progress, the grid-table store, Jet files as the element binder reads them, and ODBC data sources, in the application's code page."
+      COMPONENT_DEPENDS runtime)
+endif()
 
 include(CPack)

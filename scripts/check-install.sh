@@ -27,6 +27,13 @@ if readelf -d "$libdir/libqdb.so" | grep -q 'NEEDED.*libmdb'; then
   exit 1
 fi
 LD_LIBRARY_PATH="$libdir" "$work/package/consumer" "${jet[@]}"
+# The command-line tool and its manual page, installed beside the library.
+tool_version=$(LD_LIBRARY_PATH="$libdir" "$work/prefix/bin/qdb" --version) &&
+  [ -f "$work/prefix/share/man/man1/qdb.1.gz" ] || {
+  echo "check-install: no working bin/qdb and share/man/man1/qdb.1.gz in the prefix" >&2
+  exit 1
+}
+echo "check-install: $tool_version installed with its manual page"
 
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 pc_libdir=$(pkg-config --variable=libdir qdb)

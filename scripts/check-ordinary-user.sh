@@ -5,11 +5,11 @@
 # checkout into the user's home, runs the tour command there, starts the test
 # servers as that user (on other ports while the root run's servers hold the
 # default ones) and runs the data-source registration and connection tests
-# against them, and the full-disk tests (made without root), with skips
-# counted as failures.
+# against them (the library's and the command-line tool's), and the full-disk
+# tests (made without root), with skips counted as failures.
 #   scripts/check-ordinary-user.sh <junit.xml>
-# The user's build trees stay in its home ($HOME/build), so a later run builds
-# only what changed; everything else is made afresh on each run.
+# The user's build trees stay in its home ($HOME/build/<checkout>), so a later
+# run builds only what changed; everything else is made afresh on each run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=settings.sh
@@ -33,9 +33,14 @@ fi
 home=$(getent passwd "$user" | cut -d: -f6)
 [ -d "$home" ] && [ "$(stat -c %U "$home")" = "$user" ] || die "$user has no home folder of its own ($home)"
 
+# One build folder per checkout the user is given: the copy keeps the files'
+# times, so in a folder another checkout built last, a file this one changed
+# earlier than that build would look built already.
+builds=$home/build/$(basename "$root")-$(printf '%s' "$root" | md5sum | cut -c1-8)
+
 as_user() {
   runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
-    LANG=C.UTF-8 QDB_BUILD_DIR="$home/build" CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$ctest_jobs" \
+    LANG=C.UTF-8 QDB_BUILD_DIR="$builds" CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$ctest_jobs" \
     "$@"
 }
 
@@ -52,7 +57,7 @@ else
 fi
 say "copied the checkout to $checkout"
 
-junit=$home/build/ordinary-user-junit.xml
+junit=$builds/ordinary-user-junit.xml
 status=0
 as_user bash -c '
   set -euo pipefail
@@ -70,12 +75,12 @@ as_user bash -c '
   rm -rf "$tour" "$log"
 
   ./scripts/build.sh "$QDB_BUILD_DIR/build" -DQDB_BUILD_TESTS=ON -DQDB_BUILD_EXAMPLES=ON \
-    --target test_odbc_registration test_odbc_connection test_durability_full_disk >/dev/null
+    --target test_odbc_registration test_odbc_connection test_durability_full_disk test_tools_dsn >/dev/null
   source scripts/use-test-servers.sh
   rm -f "$junit"
   QDB_REQUIRE_SERVERS=1 ctest --test-dir "$QDB_BUILD_DIR/build" --output-on-failure -j "$CTEST_PARALLEL_LEVEL" \
     --output-junit "$junit" --no-tests=error \
-    -R "^(odbc\.(RegistrationTest\.(Postgres|MySql)|Drivers/ConnectionTest\..*/(PostgreSQL|MariaDB))|durability\.Operations/FullDiskTest\..*)"
+    -R "^(odbc\.(RegistrationTest\.(Postgres|MySql)|Drivers/ConnectionTest\..*/(PostgreSQL|MariaDB))|durability\.Operations/FullDiskTest\..*|tools\.(ToolDsn\.(AddWrites|AnOrdinaryUsers).*|Servers/ToolDsnServer\..*))"
 ' ordinary-user "$checkout" "$junit" || status=1
 if [ -s "$junit" ]; then
   cp "$junit" "$results"

@@ -5,11 +5,14 @@
 # folder; the consumer program is built against that folder through the CMake
 # package (asking for the packages' exact version) and through qdb.pc, and
 # run (reading a Jet file of the shared fixtures, through the Jet reader
-# program of the runtime package). The checks: the runtime package's Depends names the package of every
-# NEEDED entry of its library (and of any program it ships); the development
-# package depends on exactly this runtime; the version of the packages, of the
-# library file, of the headers and the one qdbVersion() answers are the same;
-# each package carries the licence as its copyright.
+# program of the runtime package), and so is the tools package's qdb program.
+# The checks: the Depends of the runtime package and of the tools package name
+# the package of every NEEDED entry of their libraries and programs; the
+# development and the tools packages depend on exactly this runtime; the
+# version of the packages, of the library file, of the headers, the one
+# qdbVersion() answers and the one the unpacked qdb program prints are the
+# same; the tools package ships the manual page; each package carries the
+# licence as its copyright.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=settings.sh
@@ -33,14 +36,17 @@ rm -f "$release_tree"/*.deb
 
 runtime_deb=$(find "$release_tree" -maxdepth 1 -name 'libqdb[0-9]*_*.deb' -print -quit)
 dev_deb=$(find "$release_tree" -maxdepth 1 -name 'libqdb-dev_*.deb' -print -quit)
-[ -n "$runtime_deb" ] && [ -n "$dev_deb" ] || fail "cpack made no libqdb<N> and libqdb-dev packages in $release_tree"
+tools_deb=$(find "$release_tree" -maxdepth 1 -name 'qdb-tools_*.deb' -print -quit)
+[ -n "$runtime_deb" ] && [ -n "$dev_deb" ] && [ -n "$tools_deb" ] ||
+  fail "cpack made no libqdb<N>, libqdb-dev and qdb-tools packages in $release_tree"
 runtime=$(dpkg-deb -f "$runtime_deb" Package)
 version=$(dpkg-deb -f "$runtime_deb" Version)
-say "built $(basename "$runtime_deb") and $(basename "$dev_deb")"
+say "built $(basename "$runtime_deb"), $(basename "$dev_deb") and $(basename "$tools_deb")"
 
 unpacked=$work/root
-dpkg -x "$runtime_deb" "$unpacked"
-dpkg -x "$dev_deb" "$unpacked"
+for deb in "$runtime_deb" "$dev_deb" "$tools_deb"; do
+  dpkg -x "$deb" "$unpacked"
+done
 library=$(find "$unpacked" -name 'libqdb.so.*.*' -type f -print -quit)
 [ -n "$library" ] || fail "$runtime holds no libqdb.so.<version>"
 libdir=$(dirname "$library")
@@ -48,49 +54,75 @@ libdir=$(dirname "$library")
 # Names and versions.
 soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$runtime" = "${soname%%.so*}${soname##*.so.}" ] || fail "the runtime package $runtime is not named after the SONAME $soname"
-[ "$(dpkg-deb -f "$dev_deb" Version)" = "$version" ] || fail "the two packages carry different versions"
+for deb in "$dev_deb" "$tools_deb"; do
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$(basename "$deb") does not carry the version $version"
+done
 [ "$(basename "$library")" = "libqdb.so.$version" ] || fail "$(basename "$library") does not carry the package version $version"
 [ "${version%%.*}" = "${soname##*.so.}" ] || fail "the SONAME $soname does not carry the major version of $version"
 dev_depends=$(dpkg-deb -f "$dev_deb" Depends)
 [ "$dev_depends" = "$runtime (= $version)" ] || fail "libqdb-dev depends on \"$dev_depends\", not on $runtime (= $version)"
-for deb in "$runtime_deb" "$dev_deb"; do
+case ", $(dpkg-deb -f "$tools_deb" Depends), " in
+*", $runtime (= $version), "*) ;;
+*) fail "qdb-tools depends on \"$(dpkg-deb -f "$tools_deb" Depends)\", not on $runtime (= $version)" ;;
+esac
+for deb in "$runtime_deb" "$dev_deb" "$tools_deb"; do
   package=$(dpkg-deb -f "$deb" Package)
   cmp -s "$root/LICENSE" "$unpacked/usr/share/doc/$package/copyright" || fail "$package does not carry LICENSE as its copyright"
 done
 
-# Every NEEDED entry of every program and library in the runtime package must
-# come from the package itself or from a package that it depends on.
-depends=$(dpkg-deb -f "$runtime_deb" Depends)
-depended=" $(echo "$depends" | sed 's/([^)]*)//g; s/|/,/g' | tr ',' '\n' | awk '{ print $1 }' | tr '\n' ' ') "
-dpkg -x "$runtime_deb" "$work/runtime"
-uncovered=()
-checked=()
-while IFS= read -r -d '' file; do
-  readelf -h "$file" >/dev/null 2>&1 || continue
-  checked+=("$(basename "$file")")
-  for needed in $(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    [ -z "$(find "$work/runtime" -name "$needed" -print -quit)" ] || continue
-    # Where the loader finds it: "name => path" or, for the loader itself, "path".
-    # (No early exit in these readers: a writer cut off by it fails the pipeline.)
-    path=$(LD_LIBRARY_PATH="$libdir" ldd "$file" | awk -v lib="$needed" '
-      $1 == lib && $2 == "=>" && path == "" { path = $3 }
-      $1 ~ ("/" lib "$") && path == "" { path = $1 }
-      END { print path }')
-    [ -n "$path" ] || fail "$(basename "$file") needs $needed, which this machine does not have"
-    provider=""
-    for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do
-      provider=$(dpkg-query -S "$candidate" 2>/dev/null | sed -n '1s/:.*//p') && [ -n "$provider" ] && break
+# Every NEEDED entry of every program and library in a package must come from
+# the package itself, from the runtime package, or from a package that it
+# depends on.
+check_needed() {
+  local deb=$1 contents=$work/contents-$(dpkg-deb -f "$1" Package)
+  local depends depended file needed path provider candidate
+  local uncovered=() checked=()
+  depends=$(dpkg-deb -f "$deb" Depends)
+  depended=" $(echo "$depends" | sed 's/([^)]*)//g; s/|/,/g' | tr ',' '\n' | awk '{ print $1 }' | tr '\n' ' ') "
+  dpkg -x "$deb" "$contents"
+  while IFS= read -r -d '' file; do
+    readelf -h "$file" >/dev/null 2>&1 || continue
+    checked+=("$(basename "$file")")
+    for needed in $(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+      [ -z "$(find "$contents" "$work/runtime" -name "$needed" -print -quit)" ] || continue
+      # Where the loader finds it: "name => path" or, for the loader itself, "path".
+      # (No early exit in these readers: a writer cut off by it fails the pipeline.)
+      path=$(LD_LIBRARY_PATH="$libdir" ldd "$file" | awk -v lib="$needed" '
+        $1 == lib && $2 == "=>" && path == "" { path = $3 }
+        $1 ~ ("/" lib "$") && path == "" { path = $1 }
+        END { print path }')
+      [ -n "$path" ] || fail "$(basename "$file") needs $needed, which this machine does not have"
+      provider=""
+      for candidate in "$path" "$(readlink -f "$path")" "/usr$path" "${path#/usr}"; do
+        provider=$(dpkg-query -S "$candidate" 2>/dev/null | sed -n '1s/:.*//p') && [ -n "$provider" ] && break
+      done
+      [ -n "$provider" ] || fail "no installed package provides $needed ($path)"
+      case "$depended" in
+      *" $provider "*) ;;
+      *) uncovered+=("$needed ($provider)") ;;
+      esac
     done
-    [ -n "$provider" ] || fail "no installed package provides $needed ($path)"
-    case "$depended" in
-    *" $provider "*) ;;
-    *) uncovered+=("$needed ($provider)") ;;
-    esac
-  done
-done < <(find "$work/runtime" -type f -print0)
-[ ${#uncovered[@]} -eq 0 ] || fail "Depends \"$depends\" misses ${uncovered[*]}"
-say "$runtime Depends: $depends"
-say "it covers every NEEDED entry of ${checked[*]}"
+  done < <(find "$contents" -type f -print0)
+  [ ${#uncovered[@]} -eq 0 ] || fail "Depends \"$depends\" of $(basename "$deb") misses ${uncovered[*]}"
+  say "$(dpkg-deb -f "$deb" Package) Depends: $depends"
+  say "it covers every NEEDED entry of ${checked[*]}"
+}
+mkdir -p "$work/runtime"
+dpkg -x "$runtime_deb" "$work/runtime"
+check_needed "$runtime_deb"
+check_needed "$tools_deb"
+
+# The tools package's program, on the unpacked library, and its manual page.
+tool=$unpacked/usr/bin/qdb
+[ -x "$tool" ] || fail "qdb-tools holds no usr/bin/qdb"
+[ "$(LD_LIBRARY_PATH="$libdir" "$tool" --version)" = "qdb $version" ] || fail "the unpacked qdb does not say qdb $version"
+case "$(LD_LIBRARY_PATH="$libdir" ldd "$tool")" in
+*"$libdir/libqdb.so.${version%%.*} "*) ;;
+*) fail "the unpacked qdb did not load the unpacked library" ;;
+esac
+manual=$unpacked/usr/share/man/man1/qdb.1.gz
+gzip -dc "$manual" 2>/dev/null | grep -q "^\.TH QDB 1 .*qdb $version" || fail "qdb-tools holds no manual page qdb.1.gz of $version"
+say "qdb-tools: qdb $version runs on the unpacked library, with its manual page"
 
 # The consumer, through the unpacked CMake package at the packages' exact version.
 cmake -S "$root/tests/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$unpacked/usr" \

@@ -21,6 +21,7 @@ tour_groups=(
   "the compiler and build tools|build-essential cmake pkg-config"
   "the C libraries qdb calls (SQLite, unixODBC, mdbtools, libzip, expat)|libsqlite3-dev unixodbc-dev mdbtools-dev libglib2.0-dev libzip-dev libexpat1-dev"
   "the SQLite ODBC driver of the tour's ODBC chapter|libsqliteodbc"
+  "the argument parser of the command-line tool qdb, built with the library|libcli11-dev"
 )
 server_groups=(
   "the PostgreSQL and MariaDB test servers|postgresql-15 mariadb-server mariadb-client"
@@ -32,9 +33,11 @@ test_groups=(
   "libFuzzer and clang's sanitizer runtimes, for the fuzz targets (not brought by clang-14 without its recommends)|libfuzzer-14-dev libclang-rt-14-dev"
   "the Debian package build and its dependency scan|dpkg-dev file"
   "the API reference, built from the public headers|doxygen"
+  "the sqlite3 shell, whose CSV the tool's is compared with|sqlite3"
 )
 bench_groups=(
   "the benchmark library and callgrind|libbenchmark-dev valgrind"
+  "the sqlite3 shell, which the tool's benchmark runs beside it|sqlite3"
 )
 
 case "${1:-all}" in

@@ -138,6 +138,40 @@ TEST_P(DaoOnEachFormat, DefinitionOutlivesItsDatabaseAndPrimaryInfoLeavesTheRest
     EXPECT_EQ(DaoErrorOf([&] { def.Open("Table1"); }), DAOERR_OBJECT_INVALID);
 }
 
+// The list of tables: the file's own, in catalog order, and Jet's, flagged;
+// each listed name opens as a definition.
+TEST_P(DaoOnEachFormat, TheTableListHoldsEveryTableAndFlagsJetsOwn)
+{
+    CDaoDatabase db;
+    EXPECT_EQ(DaoErrorOf([&] { db.GetTableDefCount(); }), DAOERR_OBJECT_INVALID);
+    db.Open(m_path.c_str());
+    std::vector<std::string> tables, system;
+    for (int i = 0; i < db.GetTableDefCount(); ++i) {
+        CDaoTableDefInfo info;
+        db.GetTableDefInfo(i, info, AFX_DAO_ALL_INFO);
+        EXPECT_FALSE(info.m_bUpdatable);
+        if (info.m_lAttributes == dbSystemObject) {
+            system.push_back(info.m_strName.str());
+            continue;
+        }
+        EXPECT_EQ(info.m_lAttributes, 0) << info.m_strName;
+        tables.push_back(info.m_strName.str());
+        CDaoTableDef def(&db);
+        def.Open(info.m_strName);
+        EXPECT_EQ(def.GetName(), info.m_strName);
+    }
+    EXPECT_EQ(tables, (std::vector<std::string>{"Table1", "Table2", "Table3", "Table4"}));
+    EXPECT_EQ(system.at(0), "MSysObjects");
+
+    CDaoTableDefInfo info;
+    info.m_strName = "untouched";
+    EXPECT_EQ(DaoErrorOf([&] { db.GetTableDefInfo(db.GetTableDefCount(), info); }), DAOERR_ITEM_NOT_FOUND);
+    EXPECT_EQ(DaoErrorOf([&] { db.GetTableDefInfo(-1, info); }), DAOERR_ITEM_NOT_FOUND);
+    EXPECT_EQ(info.m_strName, "untouched");
+    db.Close();
+    EXPECT_EQ(DaoErrorOf([&] { db.GetTableDefInfo(0, info); }), DAOERR_OBJECT_INVALID);
+}
+
 INSTANTIATE_TEST_SUITE_P(JetFiles, DaoOnEachFormat,
                          ::testing::Values("jet3-types.mdb", "jet4-types.mdb", "ace-types.accdb"),
                          qdbtest::JetFixtureCaseName);
@@ -160,6 +194,13 @@ TEST(DaoDatabase, MissingForeignAndEmptyFiles)
     EXPECT_TRUE(db.IsOpen());
     CDaoTableDef def(&db);
     EXPECT_EQ(DaoErrorOf([&] { def.Open("Table1"); }), DAOERR_OBJECT_NOT_FOUND);
+    // Only Jet's own tables.
+    ASSERT_GT(db.GetTableDefCount(), 0);
+    for (int i = 0; i < db.GetTableDefCount(); ++i) {
+        CDaoTableDefInfo info;
+        db.GetTableDefInfo(i, info);
+        EXPECT_EQ(info.m_lAttributes, dbSystemObject) << info.m_strName;
+    }
 
     // A failed Open closes what was open before.
     EXPECT_EQ(DaoErrorOf([&] { db.Open(folder.file("missing.mdb").c_str()); }), DAOERR_FILE_NOT_FOUND);

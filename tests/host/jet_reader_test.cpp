@@ -164,7 +164,14 @@ std::string Column(int type, int32_t size, int32_t ordinal, int required, const 
                            name);
 }
 
+std::string TableName(int system, const std::string &name)
+{
+    return Record('N', Little(static_cast<uint32_t>(system), 1) + name);
+}
+
 const std::string kMagic(qdb::jetreader::kMagic, sizeof qdb::jetreader::kMagic);
+const std::string kTables =
+    kMagic + TableName(1, "MSysObjects") + TableName(0, "\xED\x95\x9C") + Record('E', Little(2, 4));
 const std::string kTable = kMagic + Record('T', "Table1") + Column(10, 50, 0, 0, "A") +
                            Column(16, 17, 300, 1, "\xED\x95\x9C") + Record('E', Little(2, 4));
 
@@ -189,12 +196,24 @@ TEST(ReaderAnswer, DecodesEachKindOfAnswer)
     const Answer noColumns = DecodeAnswer(kMagic + Record('T', "t") + Record('E', Little(0, 4)));
     EXPECT_EQ(noColumns.kind, Answer::Kind::table);
     EXPECT_TRUE(noColumns.columns.empty());
+
+    const Answer tables = DecodeAnswer(kTables);
+    ASSERT_EQ(tables.kind, Answer::Kind::tables);
+    ASSERT_EQ(tables.tables.size(), 2u);
+    EXPECT_EQ(tables.tables[0].name, "MSysObjects");
+    EXPECT_TRUE(tables.tables[0].system);
+    EXPECT_EQ(tables.tables[1].name, "\xED\x95\x9C");
+    EXPECT_FALSE(tables.tables[1].system);
+    const Answer noTables = DecodeAnswer(kMagic + Record('E', Little(0, 4)));
+    EXPECT_EQ(noTables.kind, Answer::Kind::tables);
+    EXPECT_TRUE(noTables.tables.empty());
 }
 
 TEST(ReaderAnswer, AnAnswerCutShortAnywhereIsNoAnswer)
 {
-    for (size_t length = 0; length < kTable.size(); ++length)
-        EXPECT_EQ(DecodeAnswer(kTable.substr(0, length)).kind, Answer::Kind::invalid) << length;
+    for (const std::string &answer : {kTable, kTables})
+        for (size_t length = 0; length < answer.size(); ++length)
+            EXPECT_EQ(DecodeAnswer(answer.substr(0, length)).kind, Answer::Kind::invalid) << length;
 }
 
 TEST(ReaderAnswer, WhatTheProgramMustNotSayIsNoAnswer)
@@ -205,6 +224,10 @@ TEST(ReaderAnswer, WhatTheProgramMustNotSayIsNoAnswer)
     for (size_t i = 0; i <= qdb::jetreader::kMaxColumns; ++i)
         tooMany += Column(10, 0, static_cast<int32_t>(i), 0, "c");
     tooMany += Record('E', Little(static_cast<uint32_t>(qdb::jetreader::kMaxColumns + 1), 4));
+    std::string tooManyTables = kMagic;
+    for (size_t i = 0; i <= qdb::jetreader::kMaxTables; ++i)
+        tooManyTables += TableName(0, "t");
+    tooManyTables += Record('E', Little(static_cast<uint32_t>(qdb::jetreader::kMaxTables + 1), 4));
     const struct {
         const char *what;
         std::string bytes;
@@ -223,6 +246,12 @@ TEST(ReaderAnswer, WhatTheProgramMustNotSayIsNoAnswer)
         {"a table without a name", kMagic + Record('T', "") + Record('E', Little(0, 4))},
         {"a length beyond the answer", kMagic + "D\xFF\xFF\xFF\xFF"},
         {"more columns than allowed", tooMany},
+        {"more tables than allowed", tooManyTables},
+        {"a system flag of 2", kMagic + TableName(2, "t") + end1},
+        {"a listed table without a name", kMagic + TableName(0, "") + end1},
+        {"a column in the list of tables", kMagic + TableName(0, "t") + Column(10, 0, 0, 0, "c") + end1},
+        {"a table name in a table", table + TableName(0, "t") + end1},
+        {"a list count that differs", kMagic + TableName(0, "t") + Record('E', Little(2, 4))},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DecodeAnswer(c.bytes).kind, Answer::Kind::invalid) << c.what;
@@ -272,6 +301,15 @@ TEST_P(ReaderProgram, AnswersEachRequestAndEndsNormally)
 
     EXPECT_EQ(Run("table NoSuchTable", answer), 0);
     EXPECT_EQ(DecodeAnswer(answer).kind, Answer::Kind::failed);
+
+    EXPECT_EQ(Run("tables", answer), 0);
+    const Answer tables = DecodeAnswer(answer);
+    ASSERT_EQ(tables.kind, Answer::Kind::tables);
+    std::vector<std::string> names;
+    for (const qdb::jetreader::TableName &listed : tables.tables)
+        if (!listed.system)
+            names.push_back(listed.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Table1", "Table2", "Table3", "Table4"}));
     EXPECT_EQ(Run("nonsense", answer), 2);
     EXPECT_EQ(answer, "");
 }

@@ -11,6 +11,11 @@
 //       succeeds only when both its wrong include and its wrong call are flagged,
 //       so that the check is seen to find what it exists to find.
 //
+// A component whose line says "public" is a program over the library: it may
+// include every public header and nothing behind them. It links the shared
+// library, which exports only what the public headers declare (the exports
+// check), so its calls need no check of their own.
+//
 // The manifest, written by the build, lists the folders of the public headers
 // and each component with its folder, its USES and its object files. Symbols
 // are read with nm.
@@ -44,7 +49,8 @@ struct Component {
 };
 
 struct Table {
-    std::map<std::string, std::set<std::string>> allowed;                  // component -> components it may use
+    std::map<std::string, std::set<std::string>> allowed; // component -> components it may use
+    std::set<std::string> publicOnly; // programs over the library: the public headers, nothing behind them
     std::vector<std::pair<std::string, std::vector<std::string>>> headers; // path or folder/ -> owners
 };
 
@@ -98,9 +104,16 @@ Table ReadTable(const fs::path &path, const std::vector<Component> &components)
         std::vector<std::string> names;
         if (colon != std::string::npos) {
             const std::vector<std::string> left = Words(line.substr(0, colon));
+            names = Expand(Words(line.substr(colon + 1)), components);
+            // A build may leave out the programs (QDB_BUILD_TOOLS=OFF).
+            if (left.size() == 1 && !known.count(left[0]) && names == std::vector<std::string>{"public"})
+                continue;
             if (left.size() != 1 || !known.count(left[0]))
                 Fail(where + ": not a component of the build: " + line);
-            names = Expand(Words(line.substr(colon + 1)), components);
+            if (names == std::vector<std::string>{"public"}) {
+                table.publicOnly.insert(left[0]);
+                names.clear();
+            }
             table.allowed[left[0]].insert(names.begin(), names.end());
         } else if (equals != std::string::npos) {
             const std::vector<std::string> left = Words(line.substr(0, equals));
@@ -286,6 +299,8 @@ public:
         return nullptr;
     }
 
+    bool IsPublicOnly(const Component &component) const { return m_table.publicOnly.count(component.name) > 0; }
+
     int violations() const { return m_violations; }
     int includeViolations() const { return m_includeViolations; }
     int symbolViolations() const { return m_violations - m_includeViolations; }
@@ -360,6 +375,8 @@ private:
             const std::string relative = target.lexically_relative(publicRoot).string();
             if (relative.empty() || relative.rfind("..", 0) == 0)
                 continue;
+            if (IsPublicOnly(from))
+                return;
             for (const std::string &owner : OwnersOfPublic(relative))
                 if (owner != "*" && !MayUse(from.name, owner))
                     ReportInclude(where + ": " + from.name + " includes " + name + " of " + owner +
@@ -373,6 +390,11 @@ private:
         }
         if (owner == &from)
             return;
+        if (IsPublicOnly(from)) {
+            ReportInclude(where + ": " + from.name + " includes " + name + " of " + owner->name +
+                          ", which is behind the public headers");
+            return;
+        }
         const std::string interface = (owner->folder / "interface").string() + "/";
         if (!MayUse(from.name, owner->name))
             ReportInclude(where + ": " + from.name + " includes " + name + " of " + owner->name +

@@ -76,6 +76,18 @@ struct QDB_EXPORT CDaoFieldInfo {
     BOOL m_bRequired = FALSE;     ///< whether the field must hold a value
 };
 
+/// The attribute of a table definition that Jet itself keeps: one of its own
+/// MSys tables (CDaoTableDefInfo::m_lAttributes).
+#define dbSystemObject 0x80000002L
+
+/// One table of a database, as GetTableDefInfo fills it. The name is in the
+/// ANSI code page.
+struct QDB_EXPORT CDaoTableDefInfo {
+    CString m_strName;         ///< the table's name, as the file stores it
+    BOOL m_bUpdatable = FALSE; ///< whether the definition can be changed: never, here
+    long m_lAttributes = 0;    ///< dbSystemObject for one of Jet's own tables, else 0
+};
+
 /// The error of a DAO operation: the DAO error number and a description.
 struct QDB_EXPORT CDaoErrorInfo {
     long m_lErrorCode = 0;    ///< one of the DAOERR_ numbers
@@ -136,6 +148,17 @@ public:
     virtual void Open(LPCTSTR lpszName, BOOL bExclusive = FALSE, BOOL bReadOnly = FALSE, LPCTSTR lpszConnect = "");
     /// Releases the file; the definitions read from it stay readable.
     virtual void Close();
+
+    /// The number of tables of the file, Jet's own MSys tables included (read
+    /// once, at the first call after Open). Raises CDaoException when the
+    /// database is not open (DAOERR_OBJECT_INVALID), the list cannot be read
+    /// (DAOERR_UNRECOGNIZED_FORMAT), or memory runs out (DAOERR_OUT_OF_MEMORY).
+    short GetTableDefCount();
+    /// Fills tabledefinfo for the table at nIndex (from 0), in the order of the
+    /// file's catalog; every option fills the same three members. Raises as
+    /// GetTableDefCount does, and DAOERR_ITEM_NOT_FOUND for an index outside
+    /// 0 .. GetTableDefCount() - 1.
+    void GetTableDefInfo(int nIndex, CDaoTableDefInfo &tabledefinfo, DWORD dwInfoOptions = AFX_DAO_PRIMARY_INFO);
 
     /// Whether a file is open.
     BOOL IsOpen() const;

@@ -29,7 +29,7 @@ try {
         qdb::dao::AskReader(file.Get(), {qdb::jetreader::kDatabaseRequest}).kind !=
             qdb::jetreader::Answer::Kind::database)
         ThrowDaoException(DAOERR_UNRECOGNIZED_FORMAT, "Unrecognized database format '" + strName + "'.");
-    m_pFile = std::make_unique<JetFile>(JetFile{std::move(file)});
+    m_pFile = std::make_unique<JetFile>(JetFile{std::move(file), std::nullopt});
     m_strName = strName;
 } catch (const std::bad_alloc &) {
     qdb::dao::ThrowNoMemory();
@@ -39,6 +39,39 @@ void CDaoDatabase::Close()
 {
     m_pFile.reset();
     m_strName.Empty();
+}
+
+short CDaoDatabase::GetTableDefCount()
+try {
+    if (!m_pFile)
+        ThrowDaoException(DAOERR_OBJECT_INVALID, "The database is not open.");
+    if (!m_pFile->tables) {
+        const qdb::jetreader::Answer answer =
+            qdb::dao::AskReader(m_pFile->descriptor.Get(), {qdb::jetreader::kTablesRequest});
+        if (answer.kind != qdb::jetreader::Answer::Kind::tables)
+            ThrowDaoException(DAOERR_UNRECOGNIZED_FORMAT, "The tables of '" + m_strName + "' cannot be read.");
+        std::vector<CDaoTableDefInfo> tables;
+        tables.reserve(answer.tables.size());
+        for (const qdb::jetreader::TableName &table : answer.tables) {
+            CDaoTableDefInfo info;
+            info.m_strName = qdb_host::Utf8ToAnsi(table.name.c_str());
+            info.m_lAttributes = table.system ? dbSystemObject : 0;
+            tables.push_back(std::move(info));
+        }
+        m_pFile->tables = std::move(tables);
+    }
+    return static_cast<short>(m_pFile->tables->size());
+} catch (const std::bad_alloc &) {
+    qdb::dao::ThrowNoMemory();
+}
+
+void CDaoDatabase::GetTableDefInfo(int nIndex, CDaoTableDefInfo &tabledefinfo, DWORD /*dwInfoOptions*/)
+try {
+    if (nIndex < 0 || nIndex >= GetTableDefCount())
+        ThrowDaoException(DAOERR_ITEM_NOT_FOUND, "Item not found in this collection.");
+    tabledefinfo = (*m_pFile->tables)[static_cast<size_t>(nIndex)];
+} catch (const std::bad_alloc &) {
+    qdb::dao::ThrowNoMemory();
 }
 
 BOOL CDaoDatabase::IsOpen() const { return m_pFile != nullptr; }

@@ -3,7 +3,9 @@
 // Internal to the DAO classes: what an open database holds, and the helpers
 // its two classes share.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "qdb/host/dao.h"
 #include "reader_answer.h"
@@ -33,4 +35,6 @@ jetreader::Answer AskReader(int file, const std::vector<std::string> &request);
 // request reads the same file, whatever happens to its name meanwhile.
 struct CDaoDatabase::JetFile {
     qdb::dao::FileDescriptor descriptor;
+    // The file's tables, once asked for.
+    std::optional<std::vector<CDaoTableDefInfo>> tables;
 };

@@ -69,22 +69,36 @@ bool DecodeColumn(std::string_view payload, Column &column)
     return true;
 }
 
-// The records after 'T': the columns, then the end record with their count.
-bool DecodeColumns(Cursor &cursor, std::vector<Column> &columns)
+bool DecodeTableName(std::string_view payload, TableName &table)
 {
-    for (;;) {
-        char tag = 0;
-        std::string_view payload;
-        if (!cursor.Record(tag, payload))
+    if (payload.size() <= kTableNameFixedBytes)
+        return false;
+    const uint32_t system = Unsigned(payload, 0, 1);
+    std::string_view name = payload.substr(kTableNameFixedBytes);
+    if (system > 1 || !IsName(name))
+        return false;
+    table.system = system == 1;
+    table.name.assign(name);
+    return true;
+}
+
+// Records of one tag up to the end record with their count: a table's
+// columns, or the list of tables. The first of them may already be read.
+template <class Entry, class Decode>
+bool DecodeEntries(Cursor &cursor, char entryTag, size_t most, Decode decode, std::vector<Entry> &entries, char tag = 0,
+                   std::string_view payload = {})
+{
+    for (bool pending = tag != 0;; pending = false) {
+        if (!pending && !cursor.Record(tag, payload))
             return false;
         if (tag == kEndTag)
-            return payload.size() == 4 && Unsigned(payload, 0, 4) == columns.size();
-        if (tag != kColumnTag || columns.size() == kMaxColumns)
+            return payload.size() == 4 && Unsigned(payload, 0, 4) == entries.size();
+        if (tag != entryTag || entries.size() == most)
             return false;
-        Column column;
-        if (!DecodeColumn(payload, column))
+        Entry entry;
+        if (!decode(payload, entry))
             return false;
-        columns.push_back(std::move(column));
+        entries.push_back(std::move(entry));
     }
 }
 
@@ -106,8 +120,11 @@ Answer DecodeAnswer(std::string_view bytes)
         kind = Answer::Kind::failed;
     } else if (tag == kTableTag && IsName(payload) && !payload.empty()) {
         answer.tableName.assign(payload);
-        if (DecodeColumns(cursor, answer.columns))
+        if (DecodeEntries(cursor, kColumnTag, kMaxColumns, DecodeColumn, answer.columns))
             kind = Answer::Kind::table;
+    } else if ((tag == kTableNameTag || tag == kEndTag) &&
+               DecodeEntries(cursor, kTableNameTag, kMaxTables, DecodeTableName, answer.tables, tag, payload)) {
+        kind = Answer::Kind::tables;
     }
     if (kind == Answer::Kind::invalid || !cursor.AtEnd())
         return Answer();

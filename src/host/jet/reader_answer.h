@@ -17,16 +17,23 @@ struct Column {
     std::string name;
 };
 
+struct TableName {
+    bool system = false; // one of Jet's own MSys tables
+    std::string name;
+};
+
 struct Answer {
     enum class Kind {
         invalid, // not a complete answer: the program broke, or says what it must not
         failed,  // no Jet database, or no such table
         database,
         table,
+        tables,
     };
     Kind kind = Kind::invalid;
     std::string tableName;
     std::vector<Column> columns;
+    std::vector<TableName> tables;
 };
 
 // Decodes the bytes the program wrote. Never throws on any input but

@@ -6,8 +6,9 @@
 //
 // Command line: "<program> database" asks whether the file opens as a Jet or
 // ACE database; "<program> table <name>" asks for the definition of the table
-// of that name (UTF-8, matched without regard to letter case). The file comes
-// open for reading on kFileDescriptor; the answer goes to kAnswerDescriptor.
+// of that name (UTF-8, matched without regard to letter case); "<program>
+// tables" asks for the names of the file's tables. The file comes open for
+// reading on kFileDescriptor; the answer goes to kAnswerDescriptor.
 //
 // The answer is kMagic followed by records, each a tag byte, a payload
 // length (4 bytes, little-endian) and the payload:
@@ -16,11 +17,14 @@
 //   'T' name              the table, as the file names it; then
 //   'C' column            one per column, in the table's order; then
 //   'E' count             the number of 'C' records (4 bytes), ending the table
+//   'N' table             one per table, in the file's catalog order (answer
+//                         to "tables"), then 'E' with the number of 'N' records
 // A column is its Jet type (2 bytes), size (4), ordinal (4), required flag
-// (1 byte, 0 or 1) and its name (the rest). Integers are little-endian; names
-// are libmdb's (UTF-8 unless MDBICONV says otherwise) and hold no zero byte.
-// Exactly one 'D', 'F' or table is answered; anything else, and an answer cut
-// short, is no answer.
+// (1 byte, 0 or 1) and its name (the rest). A table of the list is its system
+// flag (1 byte, 0 or 1: one of Jet's own MSys tables) and its name (the
+// rest). Integers are little-endian; names are libmdb's (UTF-8 unless MDBICONV
+// says otherwise) and hold no zero byte. Exactly one 'D', 'F', table or list
+// is answered; anything else, and an answer cut short, is no answer.
 
 #include <cstddef>
 
@@ -28,6 +32,7 @@ namespace qdb::jetreader {
 
 constexpr const char kDatabaseRequest[] = "database";
 constexpr const char kTableRequest[] = "table";
+constexpr const char kTablesRequest[] = "tables";
 
 constexpr int kFileDescriptor = 3;
 constexpr int kAnswerDescriptor = 4;
@@ -39,13 +44,17 @@ constexpr char kFailedTag = 'F';
 constexpr char kTableTag = 'T';
 constexpr char kColumnTag = 'C';
 constexpr char kEndTag = 'E';
+constexpr char kTableNameTag = 'N';
 
 constexpr size_t kRecordHeaderBytes = 1 + 4;
 constexpr size_t kColumnFixedBytes = 2 + 4 + 4 + 1;
+constexpr size_t kTableNameFixedBytes = 1;
 
-// Far beyond what Jet stores (255 columns, names of 64 characters), small
-// enough that an answer never costs the library much memory.
+// Far beyond what Jet stores (255 columns, names of 64 characters, a
+// catalog of a few hundred tables), small enough that an answer never costs
+// the library much memory.
 constexpr size_t kMaxColumns = 4096;
+constexpr size_t kMaxTables = 4096;
 constexpr size_t kMaxNameBytes = 1024;
 constexpr size_t kMaxAnswerBytes = kMaxColumns * (kRecordHeaderBytes + kColumnFixedBytes + kMaxNameBytes) + 4096;
 

@@ -25,13 +25,21 @@ void AnswerWriter::Column(int type, int32_t size, int32_t ordinal, bool required
     AppendUnsigned(payload, required ? 1 : 0, 1);
     payload.append(name.substr(0, kMaxNameBytes));
     Record(kColumnTag, payload);
-    ++m_columns;
+    ++m_entries;
+}
+
+void AnswerWriter::TableName(bool system, std::string_view name)
+{
+    std::string payload(1, system ? '\1' : '\0');
+    payload.append(name.substr(0, kMaxNameBytes));
+    Record(kTableNameTag, payload);
+    ++m_entries;
 }
 
 void AnswerWriter::End()
 {
     std::string count;
-    AppendUnsigned(count, m_columns, 4);
+    AppendUnsigned(count, m_entries, 4);
     Record(kEndTag, count);
 }
 

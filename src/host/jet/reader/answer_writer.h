@@ -17,7 +17,9 @@ public:
     void Failed();
     void Table(std::string_view name);
     void Column(int type, int32_t size, int32_t ordinal, bool required, std::string_view name);
-    // Ends the table begun with Table, after its columns.
+    // One table of the list of tables.
+    void TableName(bool system, std::string_view name);
+    // Ends the table begun with Table, after its columns, or the list of tables.
     void End();
 
     // Writes the whole answer to the descriptor; false when it cannot.
@@ -28,7 +30,7 @@ private:
     static void AppendUnsigned(std::string &to, uint32_t value, size_t width);
 
     std::string m_bytes;
-    uint32_t m_columns = 0;
+    uint32_t m_entries = 0; // the columns or table names so far
 };
 
 } // namespace qdb::jetreader

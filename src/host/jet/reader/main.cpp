@@ -100,6 +100,21 @@ void AnswerTable(MdbHandle *database, char *name, AnswerWriter &answer)
     answer.End();
 }
 
+// The catalog's tables, Jet's own system tables flagged.
+void AnswerTables(MdbHandle *database, AnswerWriter &answer)
+{
+    if (!mdb_read_catalog(database, MDB_TABLE)) {
+        answer.Failed();
+        return;
+    }
+    for (guint i = 0; i < database->num_catalog; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(database->catalog, i));
+        if (entry->object_type == MDB_TABLE)
+            answer.TableName(mdb_is_system_table(entry) != 0, entry->object_name);
+    }
+    answer.End();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -107,9 +122,10 @@ int main(int argc, char **argv)
     LimitThisProcess();
     const bool databaseRequest = argc == 2 && std::strcmp(argv[1], qdb::jetreader::kDatabaseRequest) == 0;
     const bool tableRequest = argc == 3 && std::strcmp(argv[1], qdb::jetreader::kTableRequest) == 0;
-    if (!databaseRequest && !tableRequest) {
-        fprintf(stderr, "usage: %s %s | %s <name>\n", argv[0], qdb::jetreader::kDatabaseRequest,
-                qdb::jetreader::kTableRequest);
+    const bool tablesRequest = argc == 2 && std::strcmp(argv[1], qdb::jetreader::kTablesRequest) == 0;
+    if (!databaseRequest && !tableRequest && !tablesRequest) {
+        fprintf(stderr, "usage: %s %s | %s <name> | %s\n", argv[0], qdb::jetreader::kDatabaseRequest,
+                qdb::jetreader::kTableRequest, qdb::jetreader::kTablesRequest);
         return 2;
     }
 
@@ -119,6 +135,8 @@ int main(int argc, char **argv)
         answer.Failed();
     else if (databaseRequest)
         answer.Database();
+    else if (tablesRequest)
+        AnswerTables(database.get(), answer);
     else
         AnswerTable(database.get(), argv[2], answer);
     return answer.WriteTo(qdb::jetreader::kAnswerDescriptor) ? 0 : 1;
