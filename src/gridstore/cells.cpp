@@ -103,10 +103,13 @@ private:
 };
 
 // An object of the store's own class is destroyed here and its block
-// gathered; one a derived control put in is deleted as it was made.
+// gathered; one a derived control put in is deleted as it was made. The
+// classes' type information is compared by address, which is one for the
+// store's own classes (their type information lives in this library): should
+// another copy of it ever answer, the object is just deleted, the slower way.
 template <class Own> void Destroy(CObject *object, GiveBackBatch &blocks) noexcept
 {
-    if (object == nullptr || typeid(*object) != typeid(Own)) {
+    if (object == nullptr || &typeid(*object) != &typeid(Own)) {
         delete object;
         return;
     }
