@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // libmdb grew to 3 GB and aborted in the application reading this one's Table1.
         DamagedFile{"TruncatedJet3", "jet3-types.mdb", 92658, nullptr, 0, DAOERR_OBJECT_NOT_FOUND},
-        // libmdb read far past a buffer and crashed looking this one's Table1 up.
+        // libmdb read far past a buffer looking this one's Table1 up: it crashed, or, as the memory there lay,
+        // answered the table.
         DamagedFile{"CatalogPropertiesPastTheirRecord", "jet3-types.mdb", 0, "jet3-catalog-properties.patch", 0,
                     DAOERR_OBJECT_NOT_FOUND},
         // Nothing but the header page: libmdb opens it and finds no catalog.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader/property_blob.h"
 #include "reader_answer.h"
 #include "reader_process.h"
 #include "reader_protocol.h"
@@ -28,6 +29,7 @@ using qdb::dao::ReaderRun;
 using qdb::dao::RunReader;
 using qdb::jetreader::Answer;
 using qdb::jetreader::DecodeAnswer;
+using qdb::jetreader::PropertyBlobIsSound;
 
 const ReaderLimits kGenerous{20000, 1 << 20};
 
@@ -257,6 +259,89 @@ TEST(ReaderAnswer, WhatTheProgramMustNotSayIsNoAnswer)
         EXPECT_EQ(DecodeAnswer(c.bytes).kind, Answer::Kind::invalid) << c.what;
 }
 
+// Stored properties built by hand: a names block and a values block, each
+// part's length given so that the blob is sound unless a case says otherwise.
+struct PropertyBlobParts {
+    uint32_t namesBlock = 6 + 2 + 4 + 2 + 8;
+    uint32_t secondNameLength = 8;
+    uint32_t valuesBlock = 6 + 6 + 9 + 10;
+    uint32_t ownerLength = 6;
+    uint32_t firstEntry = 9;
+    uint32_t firstValueSize = 1;
+};
+
+std::string HandMadeBlob(const char *signature, const PropertyBlobParts &parts)
+{
+    return std::string(signature, 4) + Little(parts.namesBlock, 4) + Little(0x80, 2) + Little(4, 2) + "Name" +
+           Little(parts.secondNameLength, 2) + "Required" + Little(parts.valuesBlock, 4) + Little(0, 2) +
+           Little(parts.ownerLength, 4) + Little(0, 2) + Little(parts.firstEntry, 2) + Little(0, 1) + Little(1, 1) +
+           Little(1, 2) + Little(parts.firstValueSize, 2) + Little(1, 1) + Little(10, 2) + Little(0, 1) +
+           Little(10, 1) + Little(0, 2) + Little(2, 2) + "T1";
+}
+
+struct PropertyBlobCase {
+    const char *name;
+    std::string blob;
+    bool sound;
+};
+
+void PrintTo(const PropertyBlobCase &blobCase, std::ostream *os) { *os << blobCase.name; }
+
+PropertyBlobParts With(uint32_t PropertyBlobParts::*part, uint32_t value)
+{
+    PropertyBlobParts parts;
+    parts.*part = value;
+    return parts;
+}
+
+class PropertyBlob : public ::testing::TestWithParam<PropertyBlobCase> {};
+
+// libmdb would read past the blob on every unsound case.
+TEST_P(PropertyBlob, IsSoundOnlyWhenEveryPartLiesInside)
+{
+    const std::string &blob = GetParam().blob;
+    EXPECT_EQ(PropertyBlobIsSound(reinterpret_cast<const unsigned char *>(blob.data()), blob.size()), GetParam().sound);
+}
+
+const std::string kSoundBlob = HandMadeBlob("KKD", PropertyBlobParts());
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PropertyBlob,
+    ::testing::Values(
+        PropertyBlobCase{"Jet3", kSoundBlob, true}, PropertyBlobCase{"Jet4", HandMadeBlob("MR2", {}), true},
+        PropertyBlobCase{"SignatureOnly", std::string("KKD", 4), true},
+        // Another signature: libmdb rejects it without reading on.
+        PropertyBlobCase{"OtherSignature", HandMadeBlob("XYZ", With(&PropertyBlobParts::namesBlock, 0x7FFFD1)), true},
+        // The shared fixture's damage: the names block claims 8 MB.
+        PropertyBlobCase{"BlockPastTheEnd", HandMadeBlob("KKD", With(&PropertyBlobParts::namesBlock, 0x7FFFD1)), false},
+        PropertyBlobCase{"BlockShorterThanItsHeader", HandMadeBlob("KKD", With(&PropertyBlobParts::namesBlock, 0)),
+                         false},
+        PropertyBlobCase{"CutInsideABlockHeader", kSoundBlob.substr(0, 4 + 3), false},
+        PropertyBlobCase{"CutInsideABlock", kSoundBlob.substr(0, kSoundBlob.size() - 1), false},
+        PropertyBlobCase{"NamePastItsBlock", HandMadeBlob("KKD", With(&PropertyBlobParts::secondNameLength, 9)), false},
+        PropertyBlobCase{"OwnerPastItsBlock", HandMadeBlob("KKD", With(&PropertyBlobParts::ownerLength, 40)), false},
+        PropertyBlobCase{"EntryPastItsBlock", HandMadeBlob("KKD", With(&PropertyBlobParts::firstEntry, 30)), false},
+        PropertyBlobCase{"EntryShorterThanItsHeader", HandMadeBlob("KKD", With(&PropertyBlobParts::firstEntry, 2)),
+                         false},
+        PropertyBlobCase{"ValuePastItsEntry", HandMadeBlob("KKD", With(&PropertyBlobParts::firstValueSize, 2)), false}),
+    [](const ::testing::TestParamInfo<PropertyBlobCase> &info) { return std::string(info.param.name); });
+
+// Runs the program on `file`; its exit status (-1 when it did not exit), and
+// its answer in `answer`.
+int RunReaderProgram(const std::string &request, const std::string &file, const qdbtest::TempDir &folder,
+                     std::string &answer)
+{
+    const std::string answerFile = folder.file("answer");
+    const std::string command = std::string("'") + QDB_JET_READER_PROGRAM + "' " + request + " 3<'" + file + "' 4>'" +
+                                answerFile + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(answerFile, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    answer = bytes.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The program itself, started by the shell instead of the library: it ends
 // normally (also under the sanitizers) and says what the DAO tests read.
 class ReaderProgram : public ::testing::TestWithParam<const char *> {
@@ -267,18 +352,9 @@ protected:
         m_file = qdbtest::CopyJetFixture(GetParam(), m_folder);
     }
 
-    // Runs the program on the fixture; its exit status, and its answer in `answer`.
     int Run(const std::string &request, std::string &answer)
     {
-        const std::string answerFile = m_folder.file("answer");
-        const std::string command = std::string("'") + QDB_JET_READER_PROGRAM + "' " + request + " 3<'" + m_file +
-                                    "' 4>'" + answerFile + "' >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        std::ifstream in(answerFile, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        answer = bytes.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunReaderProgram(request, m_file, m_folder, answer);
     }
 
     qdbtest::TempDir m_folder;
@@ -312,6 +388,23 @@ TEST_P(ReaderProgram, AnswersEachRequestAndEndsNormally)
     EXPECT_EQ(names, (std::vector<std::string>{"Table1", "Table2", "Table3", "Table4"}));
     EXPECT_EQ(Run("nonsense", answer), 2);
     EXPECT_EQ(answer, "");
+}
+
+// A catalog entry whose stored properties run past their blob: libmdb read
+// past it and crashed, or, as the memory there happened to lie, answered the
+// table. The program now refuses every time; a few runs, as the layout of
+// its memory differs from run to run.
+TEST(DamagedReaderProgram, RefusesATableOfACatalogWithDamagedPropertiesEveryTime)
+{
+    QDB_REQUIRE_JET_FIXTURES();
+    qdbtest::TempDir folder;
+    const std::string file = qdbtest::DamagedJetFixture(
+        "jet3-types.mdb", folder, 0, QDB_SOURCE_DIR "/tests/host/damaged/jet3-catalog-properties.patch");
+    std::string answer;
+    for (const char *request : {"table Table1", "tables", "table Table1", "tables", "table Table1", "table Table1"}) {
+        EXPECT_EQ(RunReaderProgram(request, file, folder, answer), 0) << request;
+        EXPECT_EQ(DecodeAnswer(answer).kind, Answer::Kind::failed) << request;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(JetFiles, ReaderProgram,

@@ -16,6 +16,7 @@
 #include <mdbtools.h>
 
 #include "answer_writer.h"
+#include "property_guard.h"
 #include "reader_protocol.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -88,7 +89,7 @@ bool IsRequired(const MdbColumn *column)
 void AnswerTable(MdbHandle *database, char *name, AnswerWriter &answer)
 {
     std::unique_ptr<MdbTableDef, TableDefFreer> table(mdb_read_table_by_name(database, name, MDB_TABLE));
-    if (!table || !mdb_read_columns(table.get())) {
+    if (!table || qdb::jetreader::DamagedPropertiesMet() || !mdb_read_columns(table.get())) {
         answer.Failed();
         return;
     }
@@ -103,7 +104,7 @@ void AnswerTable(MdbHandle *database, char *name, AnswerWriter &answer)
 // The catalog's tables, Jet's own system tables flagged.
 void AnswerTables(MdbHandle *database, AnswerWriter &answer)
 {
-    if (!mdb_read_catalog(database, MDB_TABLE)) {
+    if (!mdb_read_catalog(database, MDB_TABLE) || qdb::jetreader::DamagedPropertiesMet()) {
         answer.Failed();
         return;
     }
