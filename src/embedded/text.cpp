@@ -60,8 +60,12 @@ CString MbcsColumnText(const char *utf8)
         return CString();
     const UINT codePage = ConsoleOwnPage();
     if (codePage == 0) {
-        // Most texts pass unchanged: then the result is built once, from the engine's bytes.
-        if (qdb_host::Utf8PassesToAnsi(utf8, length))
+        // Under the UTF-8 page most texts pass unchanged: then the result is
+        // built once, from the engine's bytes. Another page's conversion
+        // finds that for itself, in the same walk.
+        if (!qdb_host::AnsiPageIsUtf8())
+            return CString(qdb_host::Utf8ToAnsi(utf8, length));
+        if (qdb_host::IsValidUtf8(utf8, length))
             return CString(utf8, static_cast<int>(length));
         return CString(qdb_host::Utf8ToAnsiChanged(utf8, length));
     }
