@@ -203,8 +203,6 @@ std::string Utf8ToAnsi(const char *data, size_t length)
     return Utf8ToAnsiChanged(data, length);
 }
 
-bool IsValidUtf8(const char *data, size_t length) { return ValidUtf8PrefixLength(data, length) == length; }
-
 std::string Utf8ToAnsiChanged(const char *data, size_t length)
 {
     std::string out;

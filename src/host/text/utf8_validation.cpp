@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "host/text_convert.h"
 #include "utf8_codec.h"
 
 namespace qdb_host {
@@ -123,6 +124,18 @@ bool WellFormedByBlocks(const unsigned char *p, size_t length)
 #endif
 
 } // namespace
+
+// ValidUtf8PrefixLength(data, length) == length, asked without a call between:
+// readers and binders ask it of every text.
+bool IsValidUtf8(const char *data, size_t length)
+{
+    const auto *start = reinterpret_cast<const unsigned char *>(data);
+#if defined(__SSE2__)
+    if (length >= 4 && WellFormedByBlocks(start, length))
+        return true;
+#endif
+    return ValidPrefixBySequences(start, start + length) == length;
+}
 
 size_t ValidUtf8PrefixLength(const char *data, size_t length)
 {

@@ -55,9 +55,9 @@ constexpr uint64_t kUtf8PagePlace = 1;
 // AnsiPageIsUtf8 where the page is still to be found for the setting.
 bool FoundAnsiPageIsUtf8();
 
-// Whether the ANSI code page is UTF-8. Inline: a reader asks with every text,
-// to take that page's own way (IsValidUtf8; the other pages are converted
-// in one walk, by Utf8ToAnsi).
+// Whether the ANSI code page is UTF-8. Inline: readers and binders ask with
+// every text, to take that page's own way (IsValidUtf8, then the text as it
+// is; the other pages convert in one walk).
 inline bool AnsiPageIsUtf8()
 {
     const uint64_t found = g_ansiPage.load(std::memory_order_acquire);
