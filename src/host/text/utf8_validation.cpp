@@ -123,6 +123,16 @@ bool WellFormedByBlocks(const unsigned char *p, size_t length)
 
 #endif
 
+// Whether the block check vouches for the whole text, the one check most texts need.
+inline bool VouchedForByBlocks(const unsigned char *start, size_t length)
+{
+#if defined(__SSE2__)
+    return length >= 4 && WellFormedByBlocks(start, length);
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 // ValidUtf8PrefixLength(data, length) == length, asked without a call between:
@@ -130,21 +140,13 @@ bool WellFormedByBlocks(const unsigned char *p, size_t length)
 bool IsValidUtf8(const char *data, size_t length)
 {
     const auto *start = reinterpret_cast<const unsigned char *>(data);
-#if defined(__SSE2__)
-    if (length >= 4 && WellFormedByBlocks(start, length))
-        return true;
-#endif
-    return ValidPrefixBySequences(start, start + length) == length;
+    return VouchedForByBlocks(start, length) || ValidPrefixBySequences(start, start + length) == length;
 }
 
 size_t ValidUtf8PrefixLength(const char *data, size_t length)
 {
     const auto *start = reinterpret_cast<const unsigned char *>(data);
-#if defined(__SSE2__)
-    if (length >= 4 && WellFormedByBlocks(start, length))
-        return length;
-#endif
-    return ValidPrefixBySequences(start, start + length);
+    return VouchedForByBlocks(start, length) ? length : ValidPrefixBySequences(start, start + length);
 }
 
 } // namespace qdb_host
