@@ -129,17 +129,24 @@ namespace {
 
 // The last answer of CachedDescriptor in a plain slot, the one look-up for
 // most texts (those of one page come in runs); the thread's list behind it
-// owns every descriptor, which lives as long as the thread.
+// owns every descriptor.
 struct LastAnswer {
     UINT page;
     Direction direction;
     iconv_t descriptor;
 };
-thread_local LastAnswer t_lastAnswer{0, Direction::ToUtf16, nullptr};
+constexpr LastAnswer kNoAnswer{0, Direction::ToUtf16, nullptr}; // no page has the number 0
+thread_local LastAnswer t_lastAnswer = kNoAnswer;
+
+// The thread's descriptors; when they close at the thread's end, the slot
+// forgets its answer with them.
+struct ThreadConverters : std::vector<CachedConverter> {
+    ~ThreadConverters() { t_lastAnswer = kNoAnswer; }
+};
 
 __attribute__((noinline)) iconv_t LookUpDescriptor(const CodePage &page, Direction direction)
 {
-    thread_local std::vector<CachedConverter> converters;
+    thread_local ThreadConverters converters;
     auto found = std::find_if(converters.begin(), converters.end(), [&](const CachedConverter &converter) {
         return converter.page == page.id && converter.direction == direction;
     });
