@@ -94,8 +94,9 @@ __m128i ShortBlock(const unsigned char *p, size_t length)
 }
 
 // Whether the whole text (four bytes or more) is well formed; false also
-// where the forms left to ValidPrefixBySequences occur.
-bool WellFormedByBlocks(const unsigned char *p, size_t length)
+// where the forms left to ValidPrefixBySequences occur. Inlined into both
+// of its callers: every text read or bound passes here.
+__attribute__((always_inline)) inline bool WellFormedByBlocks(const unsigned char *p, size_t length)
 {
     if (length < 16) {
         const __m128i block = ShortBlock(p, length);
@@ -124,7 +125,7 @@ bool WellFormedByBlocks(const unsigned char *p, size_t length)
 #endif
 
 // Whether the block check vouches for the whole text, the one check most texts need.
-inline bool VouchedForByBlocks(const unsigned char *start, size_t length)
+__attribute__((always_inline)) inline bool VouchedForByBlocks(const unsigned char *start, size_t length)
 {
 #if defined(__SSE2__)
     return length >= 4 && WellFormedByBlocks(start, length);
