@@ -60,8 +60,12 @@ CString MbcsColumnText(const char *utf8)
         return CString();
     const UINT codePage = ConsoleOwnPage();
     if (codePage == 0) {
-        // Most texts pass unchanged: then the result is built once, from the engine's bytes.
-        if (qdb_host::Utf8PassesToAnsi(utf8, length))
+        // Under the UTF-8 page most texts pass unchanged: then the result is
+        // built once, from the engine's bytes. Another page's conversion
+        // finds that for itself, in the same walk.
+        if (!qdb_host::AnsiPageIsUtf8())
+            return CString(qdb_host::Utf8ToAnsi(utf8, length));
+        if (qdb_host::IsValidUtf8(utf8, length))
             return CString(utf8, static_cast<int>(length));
         return CString(qdb_host::Utf8ToAnsiChanged(utf8, length));
     }
@@ -84,8 +88,12 @@ int BindAnsiText(sqlite3_stmt *stmt, int index, const char *bytes, std::string &
 {
     if (bytes == nullptr || *bytes == '\0')
         return sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
+    const size_t length = std::strlen(bytes);
+    // Under the UTF-8 page, the common one, valid text is bound as it is.
+    if (qdb_host::AnsiPageIsUtf8() && qdb_host::IsValidUtf8(bytes, length))
+        return sqlite3_bind_text(stmt, index, bytes, static_cast<int>(length), SQLITE_TRANSIENT);
     std::string_view utf8;
-    if (!qdb_host::AnsiToUtf8(bytes, std::strlen(bytes), buffer, utf8))
+    if (!qdb_host::AnsiToUtf8(bytes, length, buffer, utf8))
         RaiseRefusal({QDBDIAG_EMBEDDED, "CQDBStatement::Bind"}, -1, nullptr,
                      "the text cannot be converted from the ANSI code page to UTF-8", sqlite3_sql(stmt));
     return sqlite3_bind_text(stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);

@@ -11,6 +11,7 @@
 #include "support/raised.h"
 #include "support/raw_db.h"
 #include "support/test_support.h"
+#include "support/through_utf16.h"
 
 namespace {
 
@@ -157,6 +158,54 @@ TEST_F(RecordSet, TextIsConvertedToTheAnsiCodePage)
         qdbtest::CodePageScope codePage(c.codePage);
         CQDBRecordSet rs = m_db.ExecQuery("SELECT s FROM t WHERE id = 9");
         EXPECT_EQ(rs.GetValueText(0), c.expected) << "code page " << c.codePage;
+    }
+}
+
+// Under a double-byte page a text's leading ASCII is kept as it is and the
+// rest converted: the whole text comes out as the UTF-16 route gives it,
+// whatever follows the ASCII (broken or cut UTF-8, a tag character, a
+// character the page lacks) and however long the text is. Stored raw, read
+// through the cursor, page after page on one connection.
+TEST_F(RecordSet, DoubleByteTextsAfterAsciiMatchTheUtf16Route)
+{
+    const std::string korean = "\xEB\xB6\x80\xED\x92\x88"; // 부품
+    const std::vector<std::string> texts = {
+        "part 12 " + korean,
+        "sixteen ASCII by" + korean + " and ASCII after",
+        "cut at the end \xE4\xB8",
+        "ab\xF3\xA0\x81\x81"
+        "cd",                        // a tag character after ASCII
+        "abc\xF0\x9F\x98\x80 smile", // a character no double-byte page has
+        "name\xC3 then ASCII",
+        "only ASCII here",
+        std::string(600, 'x') + korean, // longer than the conversion's room on the stack
+        [&] {
+            std::string many;
+            for (int i = 0; i < 300; ++i)
+                many += korean;
+            return "k" + many + "\xFF";
+        }(),
+    };
+    RawDb raw(m_path);
+    sqlite3_stmt *insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw.handle(), "INSERT INTO t(id, s) VALUES(?, ?)", -1, &insert, nullptr), SQLITE_OK);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        sqlite3_bind_int(insert, 1, static_cast<int>(100 + i));
+        sqlite3_bind_text(insert, 2, texts[i].data(), static_cast<int>(texts[i].size()), SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    for (UINT page : {949u, 932u, 936u, 950u}) {
+        qdbtest::CodePageScope codePage(page);
+        CQDBRecordSet rs = m_db.ExecQuery("SELECT s FROM t WHERE id >= 100 ORDER BY id");
+        for (const std::string &text : texts) {
+            ASSERT_FALSE(rs.IsEOF());
+            EXPECT_EQ(std::string(rs.GetValueText(0)), qdbtest::ThroughUtf16(CP_UTF8, page, text))
+                << "code page " << page << ": " << ::testing::PrintToString(text);
+            rs.MoveNext();
+        }
+        EXPECT_TRUE(rs.IsEOF());
     }
 }
 

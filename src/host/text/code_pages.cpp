@@ -18,6 +18,7 @@ constexpr UINT kThreadAnsiCodePage = 3;
 
 } // namespace
 
+// UTF-8 first: kUtf8PagePlace.
 const CodePage kCodePages[] = {
     {65001, PageKind::Utf8, "UTF-8"},
     {949, PageKind::DoubleByte, "CP949"},
@@ -91,6 +92,12 @@ const CodePage *FindAnsiPage()
     const uint64_t place = page != nullptr ? static_cast<uint64_t>(page - kCodePages) + 1 : 0;
     g_ansiPage.store(static_cast<uint64_t>(generation) << 32 | place, std::memory_order_release);
     return page;
+}
+
+bool FoundAnsiPageIsUtf8()
+{
+    const CodePage *page = FindAnsiPage();
+    return page != nullptr && page->kind == PageKind::Utf8;
 }
 
 void NoteAnsiCodePageSet() { g_ansiCodePageGeneration.fetch_add(1, std::memory_order_acq_rel); }

@@ -40,13 +40,7 @@ void NoteAnsiCodePageSet();
 
 bool IsLeadByte(UINT codePage, BYTE byte);
 
-// Behind AnsiPage: the page found for a setting of the ANSI code page (the
-// settings are counted from 1 by NoteAnsiCodePageSet, host/text_convert.h's
-// g_ansiCodePageGeneration): the setting's number (high half) and the page's
-// place in the table plus one (low half; 0 for a page that is not
-// supported). One word, so that a reader never pairs one setting's number
-// with another setting's page.
-extern std::atomic<uint64_t> g_ansiPage;
+// Behind AnsiPage: g_ansiPage (host/text_convert.h).
 // Finds the page for the current setting and records it in g_ansiPage.
 const CodePage *FindAnsiPage();
 // The pages supported.

@@ -1,5 +1,6 @@
 #include "iconv_converter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -49,14 +50,13 @@ bool IsTagCharacter(const WCHAR *p, const WCHAR *end)
 
 } // namespace
 
-void ExposeTagCharacters(const char *&data, size_t length, std::string &copy)
+void ExposeTagCharactersFrom(const char *&data, size_t length, const char *firstF3, std::string &copy)
 {
     const auto *begin = reinterpret_cast<const unsigned char *>(data);
     const auto *end = begin + length;
-    const auto *p = begin;
-    while ((p = static_cast<const unsigned char *>(std::memchr(p, 0xF3, static_cast<size_t>(end - p)))) &&
-           !IsTagCharacter(p, end))
-        ++p;
+    const auto *p = reinterpret_cast<const unsigned char *>(firstF3);
+    while (p != nullptr && !IsTagCharacter(p, end))
+        p = static_cast<const unsigned char *>(std::memchr(p + 1, 0xF3, static_cast<size_t>(end - p - 1)));
     if (p == nullptr)
         return;
     copy.assign(data, length);
@@ -125,22 +125,46 @@ IconvOutcome IconvStep(iconv_t descriptor, const char **in, size_t *inLeft, char
     }
 }
 
+namespace {
+
+// The last answer of CachedDescriptor in a plain slot, the one look-up for
+// most texts (those of one page come in runs); the thread's list behind it
+// owns every descriptor.
+struct LastAnswer {
+    UINT page;
+    Direction direction;
+    iconv_t descriptor;
+};
+constexpr LastAnswer kNoAnswer{0, Direction::ToUtf16, nullptr}; // no page has the number 0
+thread_local LastAnswer t_lastAnswer = kNoAnswer;
+
+// The thread's descriptors; when they close at the thread's end, the slot
+// forgets its answer with them.
+struct ThreadConverters : std::vector<CachedConverter> {
+    ~ThreadConverters() { t_lastAnswer = kNoAnswer; }
+};
+
+__attribute__((noinline)) iconv_t LookUpDescriptor(const CodePage &page, Direction direction)
+{
+    thread_local ThreadConverters converters;
+    auto found = std::find_if(converters.begin(), converters.end(), [&](const CachedConverter &converter) {
+        return converter.page == page.id && converter.direction == direction;
+    });
+    // A page iconv lacks is remembered too, so it is not looked up again.
+    if (found == converters.end())
+        found = converters.insert(converters.end(), {page.id, direction, OpenFor(page, direction)});
+    t_lastAnswer = {page.id, direction, found->descriptor.IsOpen() ? found->descriptor.Get() : nullptr};
+    return t_lastAnswer.descriptor;
+}
+
+} // namespace
+
 iconv_t CachedDescriptor(const CodePage &page, Direction direction)
 {
-    thread_local std::vector<CachedConverter> converters;
-    thread_local const CachedConverter *last = nullptr; // texts of one page come in runs
-    if (last != nullptr && last->page == page.id && last->direction == direction)
-        return last->descriptor.IsOpen() ? last->descriptor.Get() : nullptr;
-    for (const CachedConverter &converter : converters) {
-        if (converter.page == page.id && converter.direction == direction) {
-            last = &converter;
-            return converter.descriptor.IsOpen() ? converter.descriptor.Get() : nullptr;
-        }
-    }
-    // A page iconv lacks is remembered too, so it is not looked up again.
-    converters.push_back({page.id, direction, OpenFor(page, direction)});
-    last = &converters.back(); // the vector may have moved: the cached entry is re-pointed
-    return last->descriptor.IsOpen() ? last->descriptor.Get() : nullptr;
+    const LastAnswer &last = t_lastAnswer;
+    if (last.page == page.id && last.direction == direction)
+        return last.descriptor;
+    return LookUpDescriptor(page, direction);
 }
 
 } // namespace qdb_host

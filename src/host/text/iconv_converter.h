@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <iconv.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "code_pages.h"
@@ -57,18 +59,31 @@ struct Replacement {
 // toward a code page, each of them is swapped here for U+E0080, which no page
 // has either, so that iconv refuses it like the others. The text is copied
 // only when it holds one; data then points into copy.
-void ExposeTagCharacters(const char *&data, size_t length, std::string &copy);
 void ExposeTagCharacters(const WCHAR *&data, size_t length, std::vector<WCHAR> &copy);
+// The UTF-8 form from the first F3 byte on (the first byte of every tag character).
+void ExposeTagCharactersFrom(const char *&data, size_t length, const char *firstF3, std::string &copy);
+// Inline: most texts hold no F3 byte.
+inline void ExposeTagCharacters(const char *&data, size_t length, std::string &copy)
+{
+    if (const void *firstF3 = std::memchr(data, 0xF3, length))
+        ExposeTagCharactersFrom(data, length, static_cast<const char *>(firstF3), copy);
+}
 
 // Converts all of [in, in + inLength) into out (replaced, not appended),
-// asking onFailure(at, left) for each position iconv refuses; a text may be
-// converted more than once (into more room), so onFailure answers alike each
-// time. Out is a std::string or a std::vector of 16-bit units. For the
-// stateless pages the layer converts with iconv (the double-byte pages and
-// UTF-16): no shift state is reset before or flushed after, which would cost
-// two more calls per text.
+// after the bytes of kept, which it copies as they are (a part of the text
+// known to convert to itself); it asks onFailure(at, left) for each position
+// iconv refuses; a text may be converted more than once (into more room), so
+// onFailure answers alike each time. Out is a std::string or a std::vector of
+// 16-bit units. For the stateless pages the layer converts with iconv (the
+// double-byte pages and UTF-16): no shift state is reset before or flushed
+// after, which would cost two more calls per text.
 template <class Out, class OnFailure>
-void ConvertAll(iconv_t descriptor, const char *in, size_t inLength, Out &out, OnFailure onFailure);
+void ConvertAll(iconv_t descriptor, const char *in, size_t inLength, Out &out, OnFailure onFailure,
+                std::string_view kept = {});
+// The same as a new string, built from the converted bytes in one step.
+template <class OnFailure>
+std::string ConvertedText(iconv_t descriptor, const char *in, size_t inLength, OnFailure onFailure,
+                          std::string_view kept = {});
 
 } // namespace qdb_host
 

@@ -51,26 +51,51 @@ iconv_t DoubleByteDescriptor(const CodePage &page, Toward toward)
     return CachedDescriptor(page, toward == Toward::Utf8 ? Direction::ToUtf8 : Direction::FromUtf8);
 }
 
+// A double-byte page keeps every ASCII byte as it is, both ways: the ASCII run
+// at the start of a text (its first ascii bytes, fewer than all) is copied and
+// iconv converts the rest, so that the text is walked once.
+__attribute__((always_inline)) inline std::string ConvertedAfterAscii(iconv_t descriptor, Toward toward,
+                                                                      const char *data, size_t length, size_t ascii)
+{
+    const std::string_view kept(data, ascii);
+    const char *rest = data + ascii;
+    const size_t restLength = length - ascii;
+    if (toward == Toward::Utf8) {
+        return ConvertedText(
+            descriptor, rest, restLength,
+            [](const char *, size_t) {
+                return Replacement{1, kUtf8Replacement, 3};
+            },
+            kept);
+    }
+    // Whatever iconv refuses, an ill-formed subpart or a character the page
+    // lacks, is one character: one default character. (The ASCII run holds
+    // no tag character.)
+    std::string untagged;
+    ExposeTagCharacters(rest, restLength, untagged);
+    return ConvertedText(
+        descriptor, rest, restLength,
+        [](const char *at, size_t left) {
+            const auto *p = reinterpret_cast<const unsigned char *>(at);
+            char32_t cp;
+            return Replacement{DecodeUtf8(p, p + left, cp), "?", 1};
+        },
+        kept);
+}
+
+// False (out empty) where iconv lacks the page.
 bool DoubleByteConvert(const CodePage &page, Toward toward, const char *data, size_t length, std::string &out)
 {
     const iconv_t descriptor = DoubleByteDescriptor(page, toward);
-    if (descriptor == nullptr)
+    if (descriptor == nullptr) {
+        out.clear();
         return false;
-    if (toward == Toward::Utf8) {
-        ConvertAll(descriptor, data, length, out, [](const char *, size_t) {
-            return Replacement{1, kUtf8Replacement, 3};
-        });
-        return true;
     }
-    // Whatever iconv refuses, an ill-formed subpart or a character the page
-    // lacks, is one character: one default character.
-    std::string untagged;
-    ExposeTagCharacters(data, length, untagged);
-    ConvertAll(descriptor, data, length, out, [](const char *at, size_t left) {
-        const auto *p = reinterpret_cast<const unsigned char *>(at);
-        char32_t cp;
-        return Replacement{DecodeUtf8(p, p + left, cp), "?", 1};
-    });
+    const size_t ascii = AsciiPrefixLength(data, length);
+    if (ascii == length)
+        out.assign(data, length);
+    else
+        out = ConvertedAfterAscii(descriptor, toward, data, length, ascii);
     return true;
 }
 
@@ -78,27 +103,19 @@ bool DoubleByteConvert(const CodePage &page, Toward toward, const char *data, si
 // ASCII under a double-byte page (those pages keep every ASCII byte as it is,
 // both ways, so such a text needs no iconv call; it still fails where iconv
 // lacks the page, as every other text does). The single-byte pages go through
-// their tables.
-bool PassesUnchanged(const CodePage &page, Toward toward, const char *data, size_t length)
-{
-    switch (page.kind) {
-    case PageKind::Utf8: return ValidUtf8PrefixLength(data, length) == length;
-    case PageKind::DoubleByte:
-        return AsciiPrefixLength(data, length) == length && DoubleByteDescriptor(page, toward) != nullptr;
-    case PageKind::SingleByte: break;
-    }
-    return false;
-}
-
-// PassesUnchanged for a page that may be missing, the UTF-8 page asked first:
-// every text read or bound asks, and that page is the common one.
+// their tables, as does a page that is missing. Inline: every text read or
+// bound asks.
 inline bool TextPassesUnchanged(const CodePage *page, Toward toward, const char *data, size_t length)
 {
     if (page == nullptr)
         return false;
-    if (page->kind == PageKind::Utf8)
-        return ValidUtf8PrefixLength(data, length) == length;
-    return PassesUnchanged(*page, toward, data, length);
+    switch (page->kind) {
+    case PageKind::Utf8: return ValidUtf8PrefixLength(data, length) == length;
+    case PageKind::DoubleByte:
+        return AsciiPrefixLength(data, length) == length && DoubleByteDescriptor(*page, toward) != nullptr;
+    case PageKind::SingleByte: break;
+    }
+    return false;
 }
 
 // The conversion of a text that does not pass unchanged (or that was not asked).
@@ -127,6 +144,9 @@ bool ConvertChanged(Toward toward, const CodePage *page, const char *data, size_
 
 bool Convert(Toward toward, const CodePage *page, const char *data, size_t length, std::string &out)
 {
+    // A double-byte page's conversion finds for itself whether the text passes unchanged.
+    if (page != nullptr && page->kind == PageKind::DoubleByte)
+        return DoubleByteConvert(*page, toward, data, length, out);
     if (TextPassesUnchanged(page, toward, data, length)) {
         out.assign(data, length);
         return true;
@@ -165,8 +185,20 @@ bool Utf8PassesToAnsi(const char *data, size_t length)
 
 std::string Utf8ToAnsi(const char *data, size_t length)
 {
-    // A text that passes unchanged, as most do, is built in one step.
-    if (Utf8PassesToAnsi(data, length))
+    // Each text is built in one step, from the text itself where it passes
+    // unchanged; toward a double-byte page, the ASCII test is the start of
+    // the conversion.
+    const CodePage *page = AnsiPage();
+    if (page != nullptr && page->kind == PageKind::DoubleByte) {
+        const iconv_t descriptor = DoubleByteDescriptor(*page, Toward::Ansi);
+        if (descriptor == nullptr)
+            return std::string();
+        const size_t ascii = AsciiPrefixLength(data, length);
+        if (ascii == length)
+            return std::string(data, length);
+        return ConvertedAfterAscii(descriptor, Toward::Ansi, data, length, ascii);
+    }
+    if (TextPassesUnchanged(page, Toward::Ansi, data, length))
         return std::string(data, length);
     return Utf8ToAnsiChanged(data, length);
 }

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "host/text_convert.h"
 #include "utf8_codec.h"
 
 namespace qdb_host {
@@ -93,8 +94,9 @@ __m128i ShortBlock(const unsigned char *p, size_t length)
 }
 
 // Whether the whole text (four bytes or more) is well formed; false also
-// where the forms left to ValidPrefixBySequences occur.
-bool WellFormedByBlocks(const unsigned char *p, size_t length)
+// where the forms left to ValidPrefixBySequences occur. Inlined into both
+// of its callers: every text read or bound passes here.
+__attribute__((always_inline)) inline bool WellFormedByBlocks(const unsigned char *p, size_t length)
 {
     if (length < 16) {
         const __m128i block = ShortBlock(p, length);
@@ -122,16 +124,30 @@ bool WellFormedByBlocks(const unsigned char *p, size_t length)
 
 #endif
 
+// Whether the block check vouches for the whole text, the one check most texts need.
+__attribute__((always_inline)) inline bool VouchedForByBlocks(const unsigned char *start, size_t length)
+{
+#if defined(__SSE2__)
+    return length >= 4 && WellFormedByBlocks(start, length);
+#else
+    return false;
+#endif
+}
+
 } // namespace
+
+// ValidUtf8PrefixLength(data, length) == length, asked without a call between:
+// readers and binders ask it of every text.
+bool IsValidUtf8(const char *data, size_t length)
+{
+    const auto *start = reinterpret_cast<const unsigned char *>(data);
+    return VouchedForByBlocks(start, length) || ValidPrefixBySequences(start, start + length) == length;
+}
 
 size_t ValidUtf8PrefixLength(const char *data, size_t length)
 {
     const auto *start = reinterpret_cast<const unsigned char *>(data);
-#if defined(__SSE2__)
-    if (length >= 4 && WellFormedByBlocks(start, length))
-        return length;
-#endif
-    return ValidPrefixBySequences(start, start + length);
+    return VouchedForByBlocks(start, length) ? length : ValidPrefixBySequences(start, start + length);
 }
 
 } // namespace qdb_host

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,8 @@ std::string Utf8ToAnsi(const char *data, size_t length);
 bool Utf8PassesToAnsi(const char *data, size_t length);
 // Utf8ToAnsi of a text that Utf8PassesToAnsi turned down, without asking again.
 std::string Utf8ToAnsiChanged(const char *data, size_t length);
+// Whether the text is well-formed UTF-8.
+bool IsValidUtf8(const char *data, size_t length);
 
 // A zero-terminated ANSI text as UTF-8 (empty when it cannot be converted);
 // for paths and SQL text handed to the engine.
@@ -41,5 +44,26 @@ std::string Utf8ToAnsi(const char *text);
 // long as this number is the same. Inline: reads by name ask at every look-up.
 extern std::atomic<unsigned> g_ansiCodePageGeneration;
 inline unsigned AnsiCodePageGeneration() { return g_ansiCodePageGeneration.load(std::memory_order_acquire); }
+
+// The page found for a setting of the ANSI code page: the setting's number
+// (high half) and the page's place in the table of pages plus one (low half;
+// 0 for a page that is not supported). One word, so that a reader never
+// pairs one setting's number with another setting's page.
+extern std::atomic<uint64_t> g_ansiPage;
+// The place of the UTF-8 page in g_ansiPage (the table's first page).
+constexpr uint64_t kUtf8PagePlace = 1;
+// AnsiPageIsUtf8 where the page is still to be found for the setting.
+bool FoundAnsiPageIsUtf8();
+
+// Whether the ANSI code page is UTF-8. Inline: readers and binders ask with
+// every text, to take that page's own way (IsValidUtf8, then the text as it
+// is; the other pages convert in one walk).
+inline bool AnsiPageIsUtf8()
+{
+    const uint64_t found = g_ansiPage.load(std::memory_order_acquire);
+    if (found >> 32 != AnsiCodePageGeneration())
+        return FoundAnsiPageIsUtf8();
+    return (found & 0xFFFFFFFFu) == kUtf8PagePlace;
+}
 
 } // namespace qdb_host
