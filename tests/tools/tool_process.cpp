@@ -23,6 +23,10 @@ namespace qdbtest {
 
 namespace {
 
+// How long a program on the test's terminal may stay silent: far longer than
+// any of the tool's steps takes in the sanitizer build.
+constexpr int kTerminalQuietLimitMs = 120 * 1000;
+
 // A pipe's two ends, closed when it goes.
 struct Pipe {
     int fds[2] = {-1, -1};
@@ -177,6 +181,18 @@ ProcessRun RunQdbOnTerminal(const std::vector<std::string> &arguments, const std
     ProcessRun run;
     bool watching = static_cast<bool>(onOutput);
     for (;;) {
+        // A program that waits for input it never gets fails the test instead
+        // of holding the run.
+        pollfd ready{master, POLLIN, 0};
+        const int polled = poll(&ready, 1, kTerminalQuietLimitMs);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled == 0) {
+            kill(pid, SIGKILL);
+            run.out += "\n<the program wrote nothing for " + std::to_string(kTerminalQuietLimitMs / 1000) +
+                       " s and was killed>";
+            break;
+        }
         char buffer[4096];
         const ssize_t got = read(master, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)

@@ -65,11 +65,14 @@ std::string AskOnTerminal(const std::string &prompt)
     const int fd = terminal.fd();
     if (fd < 0)
         throw WorkFailure("cannot ask for the password: no terminal (set QDB_PASSWORD instead)");
-    if (write(fd, prompt.data(), prompt.size()) < 0)
-        throw WorkFailure("cannot ask for the password: " + std::string(std::strerror(errno)));
     std::string typed;
     {
+        // Echo goes off before the prompt shows: turning it off flushes what
+        // is pending, so a password typed as soon as the prompt appeared
+        // would be lost and the read would wait for ever.
         const EchoOff quiet(fd);
+        if (write(fd, prompt.data(), prompt.size()) < 0)
+            throw WorkFailure("cannot ask for the password: " + std::string(std::strerror(errno)));
         char c;
         ssize_t got;
         while ((got = read(fd, &c, 1)) == 1 && c != '\n')
